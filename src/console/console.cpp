@@ -1,0 +1,33 @@
+#include "console/console.h"
+
+#include <cmath>
+
+namespace lexiphon {
+
+Key Console::WaitKey(CursorShape cursor) {
+  Key key = device_->WaitKey(screen_, cursor);
+  if (key.name == KeyName::EndOfInput) throw InputEnded{};
+  return key;
+}
+
+std::string Console::ReadKey() {
+  Key key = WaitKey(CursorShape::Hidden);
+  char code = key.name == KeyName::Character ? static_cast<char>(key.code) : '\0';
+  return std::string(1, code);
+}
+
+float Console::ClockSeconds() {
+  return static_cast<float>(std::floor(device_->ClockSeconds() * 100.0) / 100.0);
+}
+
+void Console::Pause(float seconds) {
+  float start = ClockSeconds();
+  // The reading is checked against the clock as ClockSeconds rounds it, so
+  // the pause is never cut short by the rounding; the device sleeps between
+  // readings instead of reading the clock in a busy loop.
+  while (ClockSeconds() < start + seconds) {
+    device_->SleepUntil(screen_, static_cast<double>(start + seconds) + 0.005);
+  }
+}
+
+}  // namespace lexiphon

@@ -1,0 +1,124 @@
+#include "console/failure.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/list_file.h"
+#include "console/printer.h"
+
+namespace lexiphon {
+namespace {
+
+struct ErrorText {
+  ErrorNumber number;
+  std::string_view message;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {24, "Device timeout"},
+    {25, "Device fault"},
+    {27, "Out of paper"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {57, "Device I/O error"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
+// How long "Hit any key to return to system" stands before keys typed ahead
+// are thrown away, so that a key still held from the dialogue does not
+// answer it.
+constexpr float kHitAnyKeyPause = 0.5F;
+
+std::string ReportLine(ErrorNumber number, FailurePlace place) {
+  auto address = static_cast<std::uint32_t>(place);
+  char hex[10];
+  std::snprintf(hex, sizeof hex, "%04X:%04X", static_cast<unsigned>(address >> 16),
+                static_cast<unsigned>(address & 0xFFFF));
+  std::string line(ErrorMessage(number));
+  line += " in line 0 of module LEXIPHON at address ";
+  line += hex;
+  return line;
+}
+
+// Closes both channels as the end of the program does, reporting on the
+// console a closing that fails instead of passing over it in silence.
+void CloseChannelsForReport(ConsoleLayer layer) {
+  try {
+    layer.listFile.Close();
+  } catch (const OutputFailure& failure) {
+    layer.console.WriteLine(ReportLine(failure.number, FailurePlace::CloseListFile));
+  }
+  try {
+    layer.printer.Close();
+  } catch (const OutputFailure&) {
+    // Nothing of the printout is held back by closing the device.
+  }
+}
+
+}  // namespace
+
+std::string_view ErrorMessage(ErrorNumber number) {
+  for (const ErrorText& text : kErrorTexts) {
+    if (text.number == number) return text.message;
+  }
+  return "Unprintable error";
+}
+
+ErrorNumber CurrentErrorNumber(const FailureState& failure) { return failure.pendingErrorNumber; }
+
+void RetryFailedOperation(FailureState& failure) {
+  failure.pendingErrorNumber = 0;
+  failure.inRecovery = false;
+}
+
+void TransferFailure(ConsoleLayer layer, ErrorNumber number, FailurePlace place) {
+  FailureState& failure = layer.failure;
+  const std::function<void()>* screen = nullptr;
+  if (failure.activeRecovery == ActiveRecovery::Disk) screen = &failure.diskRecoveryScreen;
+  if (failure.activeRecovery == ActiveRecovery::Printer) screen = &failure.printerRecoveryScreen;
+  if (failure.inRecovery || screen == nullptr || !*screen) FatalReport(layer, number, place);
+  failure.pendingErrorNumber = number;
+  failure.inRecovery = true;
+  (*screen)();
+}
+
+void CloseAllChannels(ConsoleLayer layer) {
+  layer.failure.inRecovery = true;
+  RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { layer.listFile.Close(); });
+  RunOutputOperation(layer, FailurePlace::ClosePrinter, [&] { layer.printer.Close(); });
+  throw ProgramEnd{};
+}
+
+void FatalReport(ConsoleLayer layer, ErrorNumber number, FailurePlace place) {
+  layer.failure.inRecovery = true;
+  Console& console = layer.console;
+  console.WriteLine("");
+  console.WriteLine(ReportLine(number, place));
+  CloseChannelsForReport(layer);
+  if (console.IsInteractive()) {
+    console.WriteLine("");
+    console.WriteText("Hit any key to return to system");
+    try {
+      console.Pause(kHitAnyKeyPause);
+      console.DiscardPendingKeys();
+      console.ReadKey();
+    } catch (const InputEnded&) {
+      // No key can come: end now.
+    }
+    console.WriteLine("");
+  }
+  throw ProgramEnd{};
+}
+
+}  // namespace lexiphon

@@ -1,0 +1,25 @@
+// LEXIPHON: lists every letter word that a seven-digit telephone number
+// spells on a telephone dial.
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "console/host.h"
+#include "console/terminal.h"
+#include "program.h"
+#include "session/driver.h"
+
+int main() {
+  using namespace lexiphon;
+  int signal = 0;
+  {
+    const char* redirection = std::getenv("LEXIPHON_LPT1");
+    Program program(StartTerminal(), MakeSystemHost(), redirection ? redirection : "");
+    signal = RunProgram(program);
+  }  // the terminal is restored here, whatever ended the run
+  if (signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return 0;
+}

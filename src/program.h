@@ -1,0 +1,40 @@
+// All program-wide state, for the whole run. The procedures receive it by
+// reference; a test builds one over test doubles.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/host.h"
+#include "console/list_file.h"
+#include "console/printer.h"
+#include "words/dial.h"
+
+namespace lexiphon {
+
+struct Program {
+  Program(std::unique_ptr<ConsoleDevice> device, std::unique_ptr<Host> hostLayer,
+          std::string printerPath)
+      : console(std::move(device)),
+        host(std::move(hostLayer)),
+        listFile(*host),
+        printer(*host, std::move(printerPath)) {}
+
+  ConsoleLayer Layer() { return ConsoleLayer{console, listFile, printer, failure}; }
+
+  Console console;
+  std::unique_ptr<Host> host;
+  ListFile listFile;
+  PrinterChannel printer;
+  FailureState failure;
+
+  LetterTable letterTable;
+  DialedNumber dialedNumber;
+  WordPlan wordPlan;
+  std::string listFileName;
+  bool showTitleBar = true;
+};
+
+}  // namespace lexiphon

@@ -1,0 +1,6 @@
+#include "words/file_listing.h"
+#include "program.h"
+namespace lexiphon {
+void ListToFile(Program&) {}
+void ClearMessageLine(Program&) {}
+}  // namespace lexiphon
