@@ -4,6 +4,15 @@
 
 namespace lexiphon {
 
+Console::~Console() {
+  if (!device_) return;
+  try {
+    device_->Show(screen_);
+  } catch (...) {
+    // Nothing can be done about a terminal that refuses the last screen.
+  }
+}
+
 Key Console::WaitKey(CursorShape cursor) {
   Key key = device_->WaitKey(screen_, cursor);
   if (key.name == KeyName::EndOfInput) throw InputEnded{};

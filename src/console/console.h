@@ -51,6 +51,11 @@ struct TerminationRequested {
 class Console final : public TextChannel {
  public:
   explicit Console(std::unique_ptr<ConsoleDevice> device) : device_(std::move(device)) {}
+  // The last screen stays on the terminal: it is shown once more before the
+  // device restores the terminal.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   void ClearScreen() { screen_.ClearScreen(); }
   void MoveCursor(int row, int column) { screen_.MoveCursor(row, column); }
