@@ -4,3 +4,6 @@ namespace lexiphon {
 void ListToFile(Program&) {}
 void ClearMessageLine(Program&) {}
 }  // namespace lexiphon
+namespace lexiphon {
+void AskListFileName(Program&) {}
+}  // namespace lexiphon

@@ -1,5 +1,36 @@
 #include "words/printer_listing.h"
+
 #include "program.h"
+#include "words/file_listing.h"
+#include "words/word_list.h"
+
 namespace lexiphon {
-void ListToPrinter(Program&) {}
+namespace {
+
+const ListingChannel::Places kPrinterPlaces{
+    FailurePlace::PrinterHeaderFirstPart,  FailurePlace::PrinterHeaderSecondPart,
+    FailurePlace::PrinterHeaderEmptyLine,  FailurePlace::PrinterWordFirstLetters,
+    FailurePlace::PrinterWordLastLetters,  FailurePlace::PrinterWordLineEnd,
+};
+
+}  // namespace
+
+void ListToPrinter(Program& program) {
+  Console& console = program.console;
+  program.failure.activeRecovery = ActiveRecovery::Printer;
+  ClearMessageLine(program);
+  console.WriteLine("Sending output to the printer.  One minute, please . . . ");
+
+  ListingChannel channel(program.printer, program.Layer(), kPrinterPlaces);
+  WriteListHeader(program, channel);
+  std::int16_t wordCounter = 0;
+  EnumerateWords(program, channel, wordCounter);
+  // The form feed stands on the last line of words, right after its blanks.
+  channel.Run(FailurePlace::PrinterFormFeed, [](TextChannel& printer) { printer.WriteLine("\f"); });
+
+  ClearMessageLine(program);
+  console.WriteLine("Printing completed.");
+  console.WriteLine("");
+}
+
 }  // namespace lexiphon
