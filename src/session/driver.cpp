@@ -102,7 +102,10 @@ void ShowClosingNotice(Program& program) {
   CloseAllChannels(program.Layer());
 }
 
-int RunProgram(Program& program) {
+namespace {
+
+// Runs the program until it ends; every way of ending throws ProgramEnd.
+[[noreturn]] void RunToTheEnd(Program& program) {
   try {
     try {
       InstallRecoveryScreens(program);
@@ -113,19 +116,22 @@ int RunProgram(Program& program) {
       // Esc on a recovery screen: the listing is abandoned.
     }
     ShowClosingNotice(program);
+  } catch (const InputEnded&) {
+    FatalReport(program.Layer(), 62, FailurePlace::EndOfKeyboardInput);
+  }
+}
+
+}  // namespace
+
+int RunProgram(Program& program) {
+  try {
+    RunToTheEnd(program);
   } catch (const ProgramEnd&) {
     return 0;
-  } catch (const InputEnded&) {
-    try {
-      FatalReport(program.Layer(), 62, FailurePlace::EndOfKeyboardInput);
-    } catch (const ProgramEnd&) {
-      return 0;
-    }
   } catch (const TerminationRequested& request) {
     CloseForSignal(program);
     return request.signal;
   }
-  return 0;
 }
 
 }  // namespace lexiphon
