@@ -121,4 +121,20 @@ void FatalReport(ConsoleLayer layer, ErrorNumber number, FailurePlace place) {
   throw ProgramEnd{};
 }
 
+void EndAfterBreak(ConsoleLayer layer) {
+  layer.failure.inRecovery = true;
+  Console& console = layer.console;
+  console.WriteLine("");
+  // A closing that fails is reported on its own row, before the last key.
+  CloseChannelsForReport(layer);
+  console.WriteText("Hit any key to return to system");
+  try {
+    console.ReadKey();
+  } catch (const InputEnded&) {
+    // No key can come: end now.
+  }
+  console.WriteLine("");
+  throw ProgramEnd{};
+}
+
 }  // namespace lexiphon

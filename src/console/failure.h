@@ -113,4 +113,8 @@ void RunOutputOperation(ConsoleLayer layer, FailurePlace place, Operation&& oper
 // ends the program.
 [[noreturn]] void FatalReport(ConsoleLayer layer, ErrorNumber number, FailurePlace place);
 
+// Ends the program after a break in the line entry: closes the channels as
+// the end of the program does, asks for one more key and ends.
+[[noreturn]] void EndAfterBreak(ConsoleLayer layer);
+
 }  // namespace lexiphon

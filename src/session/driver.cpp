@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/line_entry.h"
 #include "program.h"
 #include "session/frames.h"
 #include "session/number_entry.h"
@@ -114,6 +115,8 @@ namespace {
       RunSessions(program);
     } catch (const ClosingRequested&) {
       // Esc on a recovery screen: the listing is abandoned.
+    } catch (const BreakRequested&) {
+      EndAfterBreak(program.Layer());
     }
     ShowClosingNotice(program);
   } catch (const InputEnded&) {
