@@ -1,6 +1,268 @@
-// Placeholder until the terminal layer lands.
 #include "console/terminal.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/renderer.h"
+#include "console/tty_mode.h"
+#include "console/tty_signals.h"
+
 namespace lexiphon {
-std::unique_ptr<ConsoleDevice> StartTerminal() { return nullptr; }
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+// Row 25 only ever holds blanks, so 24 rows lose nothing.
+constexpr int kLeastRows = kTextAreaRows;
+constexpr int kLeastColumns = kScreenColumns;
+constexpr std::string_view kTooSmallNotice = "Please enlarge the window to at least 80 x 24.";
+// Type-ahead bytes thrown away by one DiscardPendingKeys from a pipe; a pipe
+// that never runs dry must not hold the program.
+constexpr int kDiscardReads = 64;
+
+struct Size {
+  int rows;
+  int columns;
+};
+
+// The terminal's size; 80 by 25 when it has none (output to a file or a
+// pipe) or reports none.
+Size TerminalSize() {
+  winsize size{};
+  for (int fd : {kOutput, kInput}) {
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      return Size{size.ws_row, size.ws_col};
+    }
+  }
+  return Size{kScreenRows, kScreenColumns};
+}
+
+TerminalTraits TraitsFromEnvironment() {
+  TerminalTraits traits;
+  traits.charset = LocaleCharset();
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+    traits.cursorStyle = CursorStyle::LinuxConsole;
+  }
+  return traits;
+}
+
+double EscapeDelay() {
+  return std::getenv("SSH_CONNECTION") != nullptr ? kRemoteEscapeDelay : kLocalEscapeDelay;
+}
+
+// What a crash or a stop writes: the terminal's defaults back, the cursor
+// shown on the bottom row and a fresh line below whatever the screen shows.
+std::string EmergencyBytes(CursorStyle style) {
+  std::string bytes = "\x1b[0m";
+  bytes += style == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+  bytes += "\x1b[?2026l\x1b[?7h\x1b[999;1H\x1b[?25h\r\n";
+  return bytes;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd writable{fd, POLLOUT, 0};
+      poll(&writable, 1, -1);
+    } else {
+      return;  // the terminal is gone; there is no one left to show anything to
+    }
+  }
+}
+
+class TerminalDevice final : public ConsoleDevice {
+ public:
+  TerminalDevice();
+  ~TerminalDevice() override { Restore(); }
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  Key WaitKey(const Screen& screen, CursorShape cursor) override;
+  void SleepUntil(const Screen& screen, double deadline) override;
+  void Show(const Screen& screen) override;
+  void Beep() override { renderer_.RingBell(); }
+  double ClockSeconds() override { return Now(); }
+  void DiscardPendingKeys() override;
+  bool IsInteractive() const override { return inputIsTerminal_ && outputIsTerminal_; }
+
+ private:
+  double Now() const;
+  void Flush(const Screen& screen, CursorShape cursor);
+  void WaitForEvent(const Screen& screen, CursorShape cursor, std::optional<double> deadline);
+  void HandleSignals(const Screen& screen, CursorShape cursor);
+  void ReadInput();
+  void InputEnded();
+  void TakeSize();
+  void Restore();
+
+  SignalWatch signals_;
+  RawMode rawMode_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  timespec start_{};
+  bool inputIsTerminal_;
+  bool outputIsTerminal_;
+  bool inputOpen_ = true;
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  Size size_{kScreenRows, kScreenColumns};
+  std::string frame_;
+  bool restored_ = false;
+};
+
+TerminalDevice::TerminalDevice()
+    : renderer_(TraitsFromEnvironment()),
+      decoder_(EscapeDelay()),
+      inputIsTerminal_(isatty(kInput) == 1),
+      outputIsTerminal_(isatty(kOutput) == 1) {
+  clock_gettime(CLOCK_MONOTONIC, &start_);
+  rawMode_.Enter(kInput);
+  SetEmergencyRestore(kInput, rawMode_.Active() ? &rawMode_.Saved() : nullptr, kOutput,
+                      EmergencyBytes(TraitsFromEnvironment().cursorStyle));
+  TakeSize();
+}
+
+double TerminalDevice::Now() const {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start_.tv_sec) +
+         static_cast<double>(now.tv_nsec - start_.tv_nsec) * 1e-9;
+}
+
+void TerminalDevice::TakeSize() {
+  size_ = TerminalSize();
+  tooSmall_ = size_.rows < kLeastRows || size_.columns < kLeastColumns;
+  noticeShown_ = false;
+  renderer_.Invalidate(std::min(size_.rows, kScreenRows));
+}
+
+void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
+  frame_.clear();
+  if (!tooSmall_) {
+    renderer_.Render(screen, cursor, frame_);
+  } else if (!noticeShown_) {
+    renderer_.RenderNotice(kTooSmallNotice, size_.columns, frame_);
+    noticeShown_ = true;
+  }
+  // One write per flush: the terminal never shows half a frame.
+  WriteAll(kOutput, frame_);
+}
+
+void TerminalDevice::Show(const Screen& screen) {
+  if (restored_) return;
+  Flush(screen, CursorShape::Hidden);
+}
+
+Key TerminalDevice::WaitKey(const Screen& screen, CursorShape cursor) {
+  HandleSignals(screen, cursor);
+  Flush(screen, cursor);
+  for (;;) {
+    // While the window is too small nothing is answered blind: the keys wait.
+    if (!tooSmall_) {
+      if (std::optional<Key> key = decoder_.Next(Now())) return *key;
+      if (!inputOpen_) return Key::Named(KeyName::EndOfInput);
+    }
+    WaitForEvent(screen, cursor, decoder_.Deadline());
+  }
+}
+
+void TerminalDevice::SleepUntil(const Screen& screen, double deadline) {
+  HandleSignals(screen, CursorShape::Hidden);
+  Flush(screen, CursorShape::Hidden);
+  while (Now() < deadline) WaitForEvent(screen, CursorShape::Hidden, deadline);
+}
+
+// Blocks until a key byte or a signal arrives, or the deadline passes.
+void TerminalDevice::WaitForEvent(const Screen& screen, CursorShape cursor,
+                                  std::optional<double> deadline) {
+  pollfd fds[2] = {{signals_.Descriptor(), POLLIN, 0}, {kInput, POLLIN, 0}};
+  nfds_t count = inputOpen_ ? 2 : 1;
+  int timeout = -1;
+  if (deadline) {
+    // Rounded up, so that the wait never wakes just short of the deadline
+    // and spins.
+    timeout = static_cast<int>(std::ceil(std::max(*deadline - Now(), 0.0) * 1000.0));
+  }
+  int ready = poll(fds, count, timeout);
+  if (ready <= 0) return;  // the deadline, or a signal (its byte is in the pipe)
+  if (fds[0].revents != 0) HandleSignals(screen, cursor);
+  if (count == 2 && fds[1].revents != 0) ReadInput();
+}
+
+void TerminalDevice::HandleSignals(const Screen& screen, CursorShape cursor) {
+  SignalEvents events = signals_.Take();
+  if (events.continued) rawMode_.Reapply();
+  if (events.resized || events.continued) {
+    TakeSize();
+    Flush(screen, cursor);
+  }
+  if (events.termination != 0) throw TerminationRequested{events.termination};
+}
+
+void TerminalDevice::ReadInput() {
+  char buffer[4096];
+  ssize_t n = read(kInput, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    InputEnded();  // end of file, or a terminal that hung up
+  }
+}
+
+void TerminalDevice::InputEnded() {
+  inputOpen_ = false;
+  decoder_.EndOfBytes();
+}
+
+void TerminalDevice::DiscardPendingKeys() {
+  decoder_.Clear();
+  if (inputIsTerminal_) {
+    tcflush(kInput, TCIFLUSH);
+    return;
+  }
+  char buffer[4096];
+  for (int i = 0; i < kDiscardReads && inputOpen_; ++i) {
+    pollfd readable{kInput, POLLIN, 0};
+    if (poll(&readable, 1, 0) <= 0) break;
+    ssize_t n = read(kInput, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) InputEnded();
+  }
+  decoder_.Clear();
+}
+
+// Idempotent; leaves the last screen on the terminal with the cursor shown
+// where the program left it.
+void TerminalDevice::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  frame_.clear();
+  renderer_.Restore(frame_);
+  WriteAll(kOutput, frame_);
+  rawMode_.Leave();
+  ClearEmergencyRestore();
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> StartTerminal() { return std::make_unique<TerminalDevice>(); }
+
 }  // namespace lexiphon

@@ -1,0 +1,219 @@
+#include "console/tty_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+
+namespace lexiphon {
+namespace {
+
+constexpr std::array kTerminationSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kWatchedSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+                                        SIGFPE,  SIGILL, SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
+
+// Everything a handler touches. Only sig_atomic_t flags, plain descriptors
+// and bytes that are set up before the handlers can run.
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gContinued = 0;
+volatile std::sig_atomic_t gTermination = 0;
+int gPipe[2] = {-1, -1};
+
+struct EmergencyState {
+  volatile std::sig_atomic_t armed = 0;
+  int inputFd = -1;
+  bool haveModes = false;
+  termios modes{};
+  int outputFd = -1;
+  std::array<char, 128> bytes{};
+  std::size_t length = 0;
+};
+EmergencyState gEmergency;
+
+struct sigaction gPrevious[kWatchedSignals.size()];
+
+void Wake() {
+  if (gPipe[1] < 0) return;
+  int saved = errno;
+  char byte = 0;
+  // A full pipe already holds a wake-up; the byte is not needed.
+  [[maybe_unused]] ssize_t ignored = write(gPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void EmergencyRestore() {
+  if (!gEmergency.armed) return;
+  gEmergency.armed = 0;
+  std::size_t done = 0;
+  while (done < gEmergency.length) {
+    ssize_t n = write(gEmergency.outputFd, gEmergency.bytes.data() + done, gEmergency.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (gEmergency.haveModes) tcsetattr(gEmergency.inputFd, TCSANOW, &gEmergency.modes);
+}
+
+// Puts the terminal back and lets the signal do what it does by default.
+void DieBySignal(int signal) {
+  EmergencyRestore();
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
+
+void OnTermination(int signal) {
+  // A second request while the first still waits for the program to reach a
+  // wait (it may be blocked in a write) is not left waiting.
+  if (gTermination != 0) {
+    DieBySignal(signal);
+    return;
+  }
+  gTermination = signal;
+  Wake();
+}
+
+void OnCrash(int signal) { DieBySignal(signal); }
+
+void OnResize(int) {
+  gResized = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  gContinued = 1;
+  Wake();
+}
+
+void InstallHandler(int signal, void (*handler)(int));
+
+// Stopped from outside: the terminal goes back to the user while the program
+// sleeps; on continuing, the handler is installed again and the wait loop
+// takes the terminal back.
+void OnStop(int signal) {
+  int saved = errno;
+  bool wasArmed = gEmergency.armed != 0;
+  EmergencyRestore();
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &unblock, nullptr);
+  InstallHandler(signal, OnStop);
+  if (wasArmed) gEmergency.armed = 1;
+  gContinued = 1;
+  Wake();
+  errno = saved;
+}
+
+void InstallHandler(int signal, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void Ignore(int signal) {
+  struct sigaction action{};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void (*HandlerFor(int signal))(int) {
+  if (std::find(kTerminationSignals.begin(), kTerminationSignals.end(), signal) !=
+      kTerminationSignals.end()) {
+    return OnTermination;
+  }
+  if (std::find(kCrashSignals.begin(), kCrashSignals.end(), signal) != kCrashSignals.end()) {
+    return OnCrash;
+  }
+  if (signal == SIGWINCH) return OnResize;
+  if (signal == SIGCONT) return OnContinue;
+  return OnStop;
+}
+
+void MakePipe() {
+  if (pipe(gPipe) != 0) {
+    gPipe[0] = gPipe[1] = -1;
+    return;
+  }
+  for (int fd : gPipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
+  MakePipe();
+  gResized = 0;
+  gContinued = 0;
+  gTermination = 0;
+  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+    sigaction(kWatchedSignals[i], nullptr, &gPrevious[i]);
+    InstallHandler(kWatchedSignals[i], HandlerFor(kWatchedSignals[i]));
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+    sigaction(kWatchedSignals[i], &gPrevious[i], nullptr);
+  }
+  for (int& fd : gPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int SignalWatch::Descriptor() const { return gPipe[0]; }
+
+SignalEvents SignalWatch::Take() {
+  char buffer[64];
+  while (gPipe[0] >= 0 && read(gPipe[0], buffer, sizeof buffer) > 0) {
+  }
+  SignalEvents events;
+  events.resized = gResized != 0;
+  events.continued = gContinued != 0;
+  events.termination = gTermination;
+  gResized = 0;
+  gContinued = 0;
+  gTermination = 0;
+  return events;
+}
+
+void SetEmergencyRestore(int inputFd, const termios* saved, int outputFd, std::string_view bytes) {
+  gEmergency.armed = 0;
+  gEmergency.inputFd = inputFd;
+  gEmergency.haveModes = saved != nullptr;
+  if (saved) gEmergency.modes = *saved;
+  gEmergency.outputFd = outputFd;
+  gEmergency.length = std::min(bytes.size(), gEmergency.bytes.size());
+  std::copy_n(bytes.begin(), gEmergency.length, gEmergency.bytes.begin());
+  gEmergency.armed = 1;
+}
+
+void ClearEmergencyRestore() { gEmergency.armed = 0; }
+
+}  // namespace lexiphon
