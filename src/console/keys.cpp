@@ -170,7 +170,9 @@ void KeyDecoder::Clear() {
 }
 
 void KeyDecoder::DecideIfDue(double now) {
-  if (!pending_.empty() && now - lastArrival_ >= escapeDelay_) Decode(true);
+  // Compared with the deadline as Deadline() gives it, so that a wait that
+  // ends at the deadline always finds the sequence decided.
+  if (!pending_.empty() && now >= lastArrival_ + escapeDelay_) Decode(true);
 }
 
 void KeyDecoder::Decode(bool burstOver) {
