@@ -55,7 +55,7 @@ std::string ReportLine(ErrorNumber number, FailurePlace place) {
 // console a closing that fails instead of passing over it in silence.
 void CloseChannelsForReport(ConsoleLayer layer) {
   try {
-    layer.listFile.Close();
+    if (layer.listFile.IsOpen()) layer.listFile.Close();
   } catch (const OutputFailure& failure) {
     layer.console.WriteLine(ReportLine(failure.number, FailurePlace::CloseListFile));
   }
@@ -95,7 +95,11 @@ void TransferFailure(ConsoleLayer layer, ErrorNumber number, FailurePlace place)
 
 void CloseAllChannels(ConsoleLayer layer) {
   layer.failure.inRecovery = true;
-  RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { layer.listFile.Close(); });
+  // A list file that a full disk closed has nothing left to store; only the
+  // listing's own retried closing is told so (52).
+  if (layer.listFile.IsOpen()) {
+    RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { layer.listFile.Close(); });
+  }
   RunOutputOperation(layer, FailurePlace::ClosePrinter, [&] { layer.printer.Close(); });
   throw ProgramEnd{};
 }

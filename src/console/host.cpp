@@ -1,5 +1,227 @@
 #include "console/host.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <map>
+
 namespace lexiphon {
-std::unique_ptr<Host> MakeSystemHost() { return std::make_unique<Host>(); }
+namespace {
+
+constexpr int kNoWait = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::ReadWrite:
+      return O_RDWR | kNoWait;
+    case OpenMode::WriteOnly:
+      return O_WRONLY | kNoWait;
+    case OpenMode::CreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+    case OpenMode::PrinterPort:
+      return O_WRONLY | kNoWait;
+    case OpenMode::PrinterRedirection:
+      return O_WRONLY | O_CREAT | O_APPEND | kNoWait;
+  }
+  return O_RDONLY | kNoWait;
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISCHR(mode)) return FileKind::CharacterDevice;
+  if (S_ISBLK(mode)) return FileKind::BlockDevice;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+HostResult<FileStatus> StatusOf(const struct stat& info) {
+  return {FileStatus{KindOf(info.st_mode), static_cast<std::int64_t>(info.st_size)}, 0};
+}
+
+// Repeats a call that a signal interrupted; the call answers -1 with errno
+// on failure.
+template <class Call>
+auto Repeating(Call call) {
+  for (;;) {
+    auto answer = call();
+    if (answer != -1 || errno != EINTR) return answer;
+  }
+}
+
+SystemError ErrorOf(int answer) { return answer == -1 ? errno : 0; }
+
+template <class T>
+HostResult<T> ResultOf(long answer) {
+  if (answer < 0) return {T{}, errno};
+  return {static_cast<T>(answer), 0};
+}
+
+class SystemHost final : public Host {
+ public:
+  SystemHost() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+
+  HostResult<std::string> CurrentDirectory() override {
+    std::vector<char> buffer(4096);
+    for (;;) {
+      if (::getcwd(buffer.data(), buffer.size()) != nullptr) return {buffer.data(), 0};
+      if (errno != ERANGE) return {{}, errno};
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  HostResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    DIR* directory = ::opendir(path.c_str());
+    if (directory == nullptr) return {{}, errno};
+    HostResult<std::vector<std::string>> result;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(directory);
+      if (entry == nullptr) break;
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") result.value.push_back(std::move(name));
+    }
+    result.error = errno;
+    ::closedir(directory);
+    if (result.error != 0) result.value.clear();
+    return result;
+  }
+
+  HostResult<int> OpenDirectory(const std::string& path) override {
+    return ResultOf<int>(Repeating([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+  }
+
+  HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode) override {
+    return ResultOf<int>(
+        Repeating([&] { return ::openat(directory, name.c_str(), OpenFlags(mode), 0666); }));
+  }
+
+  HostResult<int> OpenPath(const std::string& path, OpenMode mode) override {
+    return ResultOf<int>(Repeating([&] { return ::open(path.c_str(), OpenFlags(mode), 0666); }));
+  }
+
+  HostResult<FileStatus> StatusOfPath(const std::string& path) override {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == -1) return {{}, errno};
+    return StatusOf(info);
+  }
+
+  HostResult<FileStatus> Status(int file) override {
+    struct stat info {};
+    if (::fstat(file, &info) == -1) return {{}, errno};
+    return StatusOf(info);
+  }
+
+  HostResult<std::uint64_t> FreeEntries(int file) override {
+    struct statvfs info {};
+    if (Repeating([&] { return ::fstatvfs(file, &info); }) == -1) return {0, errno};
+    return {static_cast<std::uint64_t>(info.f_favail), 0};
+  }
+
+  SystemError Lock(int file) override {
+    return ErrorOf(Repeating([&] { return ::flock(file, LOCK_EX | LOCK_NB); }));
+  }
+
+  HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count, std::int64_t offset) override {
+    return ResultOf<std::size_t>(Repeating([&] { return ::pread(file, bytes, count, offset); }));
+  }
+
+  HostResult<std::size_t> WriteAt(int file, const char* bytes, std::size_t count,
+                                  std::int64_t offset) override {
+    return ResultOf<std::size_t>(Repeating([&] { return ::pwrite(file, bytes, count, offset); }));
+  }
+
+  HostResult<std::size_t> Write(int file, const char* bytes, std::size_t count) override {
+    return ResultOf<std::size_t>(Repeating([&] { return ::write(file, bytes, count); }));
+  }
+
+  SystemError Truncate(int file, std::int64_t length) override {
+    return ErrorOf(Repeating([&] { return ::ftruncate(file, length); }));
+  }
+
+  SystemError Sync(int file) override { return ErrorOf(Repeating([&] { return ::fdatasync(file); })); }
+
+  SystemError Close(int file) override {
+    terminals_.erase(file);
+    // On Linux the descriptor is released even when close is interrupted;
+    // repeating it could close a descriptor opened meanwhile.
+    if (::close(file) == -1 && errno != EINTR) return errno;
+    return 0;
+  }
+
+  SystemError SetBlocking(int file) override {
+    int flags = ::fcntl(file, F_GETFL);
+    if (flags == -1) return errno;
+    return ErrorOf(::fcntl(file, F_SETFL, flags & ~O_NONBLOCK));
+  }
+
+  SystemError MakeRaw(int file) override {
+    termios saved{};
+    if (::tcgetattr(file, &saved) == -1) return errno;
+    termios raw = saved;
+    ::cfmakeraw(&raw);
+    if (Repeating([&] { return ::tcsetattr(file, TCSANOW, &raw); }) == -1) return errno;
+    terminals_[file] = saved;
+    return 0;
+  }
+
+  SystemError RestoreTerminal(int file) override {
+    auto saved = terminals_.find(file);
+    if (saved == terminals_.end()) return 0;
+    return ErrorOf(Repeating([&] { return ::tcsetattr(file, TCSANOW, &saved->second); }));
+  }
+
+  HostResult<int> PrinterStatus(int file) override {
+    int status = 0;
+    if (::ioctl(file, LPGETSTATUS, &status) == -1) return {0, errno};
+    return {status, 0};
+  }
+
+  SystemError AbortOnPrinterError(int file) override {
+    return ErrorOf(::ioctl(file, LPABORT, static_cast<long>(1)));
+  }
+
+  HostResult<bool> WaitUntilWritable(int file, int milliseconds) override {
+    pollfd wait{file, POLLOUT, 0};
+    int answer = ::poll(&wait, 1, milliseconds);
+    // Interrupted: the caller tries the device again and reads its clock.
+    if (answer == -1) return {errno == EINTR, errno == EINTR ? 0 : errno};
+    return {answer > 0, 0};
+  }
+
+  void Sleep(int milliseconds) override {
+    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+    while (::nanosleep(&pause, &pause) == -1 && errno == EINTR) {
+    }
+  }
+
+  std::int64_t MonotonicMilliseconds() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
+
+ private:
+  std::map<int, termios> terminals_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSystemHost() { return std::make_unique<SystemHost>(); }
+
 }  // namespace lexiphon

@@ -1,19 +1,114 @@
 // Every system call on files and devices goes through a Host, so that tests
 // can fail any call with any errno, or store fewer bytes than asked.
+//
+// The calls answer as the system does: a value, or the errno with which the
+// call failed. EINTR never reaches the caller: the real host repeats the call
+// (except close, which is never repeated and counts as done).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace lexiphon {
+
+// An errno; 0 when the call succeeded.
+using SystemError = int;
+
+template <class T>
+struct HostResult {
+  T value{};
+  SystemError error = 0;
+  bool Ok() const { return error == 0; }
+};
+
+enum class FileKind : std::uint8_t {
+  Regular,
+  Directory,
+  CharacterDevice,
+  BlockDevice,
+  Fifo,
+  Socket,
+  Other,
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::Other;
+  std::int64_t size = 0;
+};
+
+// How a file or device is opened. Every mode closes on exec, never makes a
+// terminal the controlling one, and (except CreateNew) does not block, so
+// that a FIFO without a reader or a device without carrier cannot hang the
+// opening.
+enum class OpenMode : std::uint8_t {
+  ReadWrite,           // the list file
+  WriteOnly,           // the list file when reading is refused; a FIFO's writing end
+  CreateNew,           // a new, empty list file (write only, must not exist, mode 0666)
+  PrinterPort,         // the printer device: write only
+  PrinterRedirection,  // the printer's redirection: write only, appending, created if missing
+};
 
 class Host {
  public:
   virtual ~Host() = default;
+
+  // getcwd
+  virtual HostResult<std::string> CurrentDirectory() = 0;
+  // The names in a directory, without "." and "..".
+  virtual HostResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  // A handle on a directory for OpenAt (O_PATH | O_DIRECTORY).
+  virtual HostResult<int> OpenDirectory(const std::string& path) = 0;
+  virtual HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode) = 0;
+  virtual HostResult<int> OpenPath(const std::string& path, OpenMode mode) = 0;
+  // stat, following links
+  virtual HostResult<FileStatus> StatusOfPath(const std::string& path) = 0;
+  // fstat
+  virtual HostResult<FileStatus> Status(int file) = 0;
+  // The entries still free for unprivileged users on the file system that
+  // holds the file (fstatvfs f_favail).
+  virtual HostResult<std::uint64_t> FreeEntries(int file) = 0;
+  // An exclusive flock that does not wait; EWOULDBLOCK when another holds it.
+  virtual SystemError Lock(int file) = 0;
+  // pread: the bytes read, 0 at the end of the file
+  virtual HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count,
+                                         std::int64_t offset) = 0;
+  // pwrite: the bytes stored, possibly fewer than asked
+  virtual HostResult<std::size_t> WriteAt(int file, const char* bytes, std::size_t count,
+                                          std::int64_t offset) = 0;
+  // write: the bytes taken, possibly fewer than asked
+  virtual HostResult<std::size_t> Write(int file, const char* bytes, std::size_t count) = 0;
+  // ftruncate
+  virtual SystemError Truncate(int file, std::int64_t length) = 0;
+  // fdatasync
+  virtual SystemError Sync(int file) = 0;
+  // close: the descriptor is gone afterwards, whatever the answer
+  virtual SystemError Close(int file) = 0;
+  // Clears O_NONBLOCK.
+  virtual SystemError SetBlocking(int file) = 0;
+  // Sets a terminal to pass every byte unchanged (cfmakeraw), keeping its
+  // settings for RestoreTerminal. ENOTTY when the file is no terminal.
+  virtual SystemError MakeRaw(int file) = 0;
+  virtual SystemError RestoreTerminal(int file) = 0;
+  // LPGETSTATUS: the status byte of a parallel printer port; ENOTTY or
+  // EINVAL when the device is no such port.
+  virtual HostResult<int> PrinterStatus(int file) = 0;
+  // LPABORT: the printer driver reports an error instead of waiting for the
+  // printer for ever.
+  virtual SystemError AbortOnPrinterError(int file) = 0;
+  // poll for POLLOUT: true when the device may take a byte, false when the
+  // time ran out.
+  virtual HostResult<bool> WaitUntilWritable(int file, int milliseconds) = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  // A clock that never runs backwards.
+  virtual std::int64_t MonotonicMilliseconds() = 0;
 };
 
-}  // namespace lexiphon
-
-#include <memory>
-
-namespace lexiphon {
-// The host that makes the real system calls.
+// The host that makes the real system calls. Making it ignores SIGPIPE and
+// SIGXFSZ for the process, so that a vanished reader or a file size limit is
+// answered with an errno instead of ending the program.
 std::unique_ptr<Host> MakeSystemHost();
+
 }  // namespace lexiphon
