@@ -1,9 +1,67 @@
 #include "words/file_listing.h"
+
+#include <string>
+
+#include "console/line_entry.h"
 #include "program.h"
+#include "words/word_list.h"
+
 namespace lexiphon {
-void ListToFile(Program&) {}
-void ClearMessageLine(Program&) {}
-}  // namespace lexiphon
-namespace lexiphon {
-void AskListFileName(Program&) {}
+namespace {
+
+const ListingChannel::Places kListFilePlaces{
+    FailurePlace::ListFileHeaderFirstPart,  FailurePlace::ListFileHeaderSecondPart,
+    FailurePlace::ListFileHeaderEmptyLine,  FailurePlace::ListFileWordFirstLetters,
+    FailurePlace::ListFileWordLastLetters,  FailurePlace::ListFileWordLineEnd,
+};
+
+}  // namespace
+
+void ClearMessageLine(Program& program) {
+  Console& console = program.console;
+  console.MoveCursor(13, 3);
+  console.WriteLine(std::string(76, ' '));
+  console.MoveCursor(13, 3);
+}
+
+void AskListFileName(Program& program) {
+  Console& console = program.console;
+  const std::string& number = program.dialedNumber.displayText;
+  console.WriteText("Select a file name  (<Enter> = ");
+  console.WriteText(number);
+  console.WriteText(".LST):  ");
+  program.listFileName = ReadLine(console);
+  if (program.listFileName.empty()) program.listFileName = number + ".LST";
+}
+
+void ListToFile(Program& program) {
+  Console& console = program.console;
+  program.failure.activeRecovery = ActiveRecovery::Disk;
+  ClearMessageLine(program);
+  AskListFileName(program);
+  ClearMessageLine(program);
+  console.WriteText("Writing to ");
+  console.WriteText(UpperCase(program.listFileName));
+  console.WriteLine(".  One minute, please . . .  ");
+
+  const ConsoleLayer layer = program.Layer();
+  // A retried opening takes the name as it is then: the disk recovery screen
+  // may have asked for a new one.
+  RunOutputOperation(layer, FailurePlace::OpenListFile,
+                     [&] { program.listFile.Open(program.listFileName); });
+  ListingChannel channel(program.listFile, layer, kListFilePlaces);
+  WriteListHeader(program, channel);
+  std::int16_t wordCounter = 0;
+  EnumerateWords(program, channel, wordCounter);
+  // The first ends the last line of words, the other two leave empty lines.
+  for (int lineEnd = 0; lineEnd < 3; ++lineEnd) {
+    channel.Run(FailurePlace::ListFileClosingLineEnd, [](TextChannel& file) { file.WriteLine(""); });
+  }
+  RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { program.listFile.Close(); });
+
+  ClearMessageLine(program);
+  console.WriteLine("Disk write completed.");
+  console.WriteLine("");
+}
+
 }  // namespace lexiphon
