@@ -2,8 +2,9 @@
 
 namespace lexiphon::testing {
 
-Key HeadlessDevice::WaitKey(const Screen&, CursorShape cursor) {
+Key HeadlessDevice::WaitKey(const Screen& screen, CursorShape cursor) {
   ++waits;
+  if (recordScreens) screensAtWaits.push_back(screen);
   lastCursor = cursor;
   if (keys.empty()) return Key::Named(KeyName::EndOfInput);
   Key key = keys.front();

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 
@@ -33,6 +34,9 @@ class HeadlessDevice final : public ConsoleDevice {
   int waits = 0;
   int discards = 0;
   bool interactive = false;
+  // When set, the screen as it stood at every wait for a key, in order.
+  bool recordScreens = false;
+  std::vector<Screen> screensAtWaits;
   CursorShape lastCursor = CursorShape::Hidden;
 };
 
