@@ -161,6 +161,7 @@ void FakeHost::ClearFaults() {
   failAt_.clear();
   shortAt_.clear();
   failNext_.clear();
+  later_.clear();
 }
 
 std::vector<std::size_t> FakeHost::WriteAtSizes() const {
@@ -175,6 +176,13 @@ SystemError FakeHost::Begin(HostCall call, std::size_t size) {
   const std::size_t index = calls_.size();
   calls_.push_back({call, size});
   if (auto fault = failAt_.find(index); fault != failAt_.end()) return fault->second;
+  for (auto later = later_.begin(); later != later_.end(); ++later) {
+    if (later->call != call) continue;
+    if (later->skipped-- > 0) continue;
+    SystemError error = later->error;
+    later_.erase(later);
+    return error;
+  }
   auto repeated = failNext_.find(call);
   if (repeated == failNext_.end() || repeated->second.times == 0) return 0;
   if (repeated->second.times > 0) --repeated->second.times;
@@ -392,7 +400,9 @@ SystemError FakeHost::Truncate(int file, std::int64_t length) {
   if (open == nullptr || open->pathOnly) return EBADF;
   if (open->node->kind != FileKind::Regular) return EINVAL;
   if (readOnly_) return EROFS;
+  // Kept simple: a cut reaches the disk at once.
   open->node->bytes.resize(static_cast<std::size_t>(length), '\0');
+  open->node->synced.resize(std::min(open->node->synced.size(), static_cast<std::size_t>(length)));
   return 0;
 }
 

@@ -105,6 +105,8 @@ class FakeHost final : public Host {
   void FailCall(std::size_t index, SystemError error);
   // The next `times` calls of a kind fail; a negative count fails every one.
   void FailNext(HostCall call, SystemError error, int times = 1);
+  // The call of a kind that comes after `skipped` others of that kind fails.
+  void FailLater(HostCall call, int skipped, SystemError error) { later_.push_back({call, skipped, error}); }
   // The write call with this index stores only `stored` bytes.
   void StoreShort(std::size_t index, std::size_t stored);
   void ClearFaults();
@@ -191,6 +193,12 @@ class FakeHost final : public Host {
     int times;
   };
   std::map<HostCall, Repeated> failNext_;
+  struct Later {
+    HostCall call;
+    int skipped;
+    SystemError error;
+  };
+  std::vector<Later> later_;
 };
 
 }  // namespace lexiphon::testing
