@@ -439,11 +439,14 @@ TEST(LineEntry, BreakIsWrittenBehindTheEntry) {
   }
 }
 
-// The whole break: the program asks for one more key and ends, and a failure
-// from here on is no longer taken by a recovery screen.
+// The whole break: the list file is closed with what its buffer held, the
+// program asks for one more key and ends, and a failure from here on is no
+// longer taken by a recovery screen.
 TEST(LineEntryBreak, EndsTheProgramAfterOneMoreKey) {
   testing::TestProgram test;
   Console& console = test.program.console;
+  test.program.listFile.Open("BREAK.LST");
+  test.program.listFile.WriteLine("kept");
   test.keyboard.Type("ab");
   test.keyboard.Press(Key::Char(3));
   test.keyboard.Type("xy");
@@ -455,6 +458,8 @@ TEST(LineEntryBreak, EndsTheProgramAfterOneMoreKey) {
   EXPECT_EQ(test.keyboard.keys.size(), 1U) << "exactly one more key is read";
   EXPECT_EQ(console.screen().Row(), 15);
   EXPECT_TRUE(test.program.failure.inRecovery);
+  EXPECT_FALSE(test.program.listFile.IsOpen());
+  EXPECT_EQ(test.host.Bytes("/BREAK.LST"), "kept\r\n");
 }
 
 TEST(LineEntryBreak, EndsAlsoWhenNoKeyCanCome) {
