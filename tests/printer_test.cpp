@@ -1,0 +1,386 @@
+// The printer channel: the column with its fit rule and automatic line end,
+// the opening by the first byte, and the numbers of the printer's failures.
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "support/fake_host.h"
+#include "support/listing_stream.h"
+
+namespace lexiphon {
+namespace {
+
+using testing::FakeHost;
+using testing::FakeNode;
+using testing::HostCall;
+
+ErrorNumber Failing(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const OutputFailure& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+// --- The column ---------------------------------------------------------------
+
+struct ColumnCase {
+  const char* what;
+  std::vector<std::pair<std::string, bool>> writes;  // text, with a line end
+  std::string bytes;
+  int column;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.what; }
+
+class PrinterColumn : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(PrinterColumn, SendsTheBytesAndCountsTheColumn) {
+  FakeHost host;
+  PrinterChannel printer(host, "");
+  for (const auto& [text, lineEnd] : GetParam().writes) {
+    if (lineEnd) {
+      printer.WriteLine(text);
+    } else {
+      printer.WriteText(text);
+    }
+  }
+  EXPECT_EQ(host.Bytes("/dev/lp0"), GetParam().bytes);
+  EXPECT_EQ(printer.Column(), GetParam().column);
+}
+
+const std::string k79(79, 'x');
+const std::string k80(80, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PrinterColumn,
+    ::testing::Values(
+        ColumnCase{"line end", {{"ab", true}}, "ab\r\n", 0},
+        ColumnCase{"empty line", {{"", true}}, "\r\n", 0},
+        ColumnCase{"80th byte ends the line", {{k80, false}}, k80 + "\r\n", 0},
+        ColumnCase{"and a line end after it is an empty line", {{k80, true}}, k80 + "\r\n\r\n", 0},
+        ColumnCase{"fit rule", {{k79, false}, {"ab", false}}, k79 + "\r\nab", 2},
+        ColumnCase{"what fits is not moved", {{k79, false}, {"a", false}}, k79 + "a\r\n", 0},
+        ColumnCase{"no fit rule at column 0", {{std::string(100, 'y'), false}},
+                   std::string(80, 'y') + "\r\n" + std::string(20, 'y'), 20},
+        ColumnCase{"fit rule once per write", {{"abc", false}, {std::string(90, 'z'), false}},
+                   "abc\r\n" + std::string(80, 'z') + "\r\n" + std::string(10, 'z'), 10},
+        ColumnCase{"an empty text sends nothing", {{k79, false}, {"", false}}, k79, 79},
+        ColumnCase{"form feed keeps the column", {{"abc\f", false}}, "abc\f", 3},
+        ColumnCase{"form feed with a line end", {{"\f", true}}, "\f\r\n", 0},
+        ColumnCase{"backspace takes one off", {{"abc\b", false}}, "abc\b", 2},
+        ColumnCase{"backspace stops at 0", {{"\b\bab", false}}, "\b\bab", 2},
+        ColumnCase{"CR in a text is followed by LF", {{"ab\rcd", false}}, "ab\r\ncd", 2},
+        ColumnCase{"LF and tab leave the column", {{"ab\ncd\t", false}}, "ab\ncd\t", 4},
+        ColumnCase{"bytes above 127 count", {{"\xc9\xcd\xbb", false}}, "\xc9\xcd\xbb", 3},
+        ColumnCase{"column carried across writes", {{"abc", false}, {"de", true}, {"f", false}},
+                   "abcde\r\nf", 1}));
+
+TEST(PrinterListing, APrintoutIsTheListingWithAFormFeedForTheClosingLines) {
+  FakeHost host;
+  PrinterChannel printer(host, "");
+  std::vector<testing::ListingOperation> operations = testing::ListingOperations(2187);
+  operations.resize(operations.size() - 3);  // the file's closing line ends
+  operations.push_back({{"\f", true}});
+  for (const testing::ListingOperation& operation : operations) {
+    for (const testing::ListingPiece& piece : operation) {
+      if (piece.lineEnd) {
+        printer.WriteLine(piece.text);
+      } else {
+        printer.WriteText(piece.text);
+      }
+    }
+  }
+  EXPECT_EQ(host.Bytes("/dev/lp0").size(), 27042U);
+  EXPECT_EQ(host.Bytes("/dev/lp0"), testing::ListingBytes(operations));
+}
+
+// --- Opening ------------------------------------------------------------------
+
+TEST(PrinterOpening, TheFirstByteOpensThePortAndAbortsOnErrors) {
+  FakeHost host;
+  PrinterChannel printer(host, "");
+  printer.WriteText("");
+  EXPECT_FALSE(printer.IsOpen());
+  EXPECT_TRUE(host.Calls().empty());
+  printer.WriteText("a");
+  EXPECT_TRUE(printer.IsOpen());
+  EXPECT_TRUE(host.Find("/dev/lp0")->abortOnError);
+  printer.Close();
+  EXPECT_FALSE(printer.IsOpen());
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+TEST(PrinterOpening, WithoutAPortEveryRetryTriesTheDeviceAnew) {
+  FakeHost host;
+  host.Remove("/dev/lp0");
+  PrinterChannel printer(host, "");
+  for (int retry = 0; retry < 3; ++retry) {
+    EXPECT_EQ(Failing([&] { printer.WriteLine("a"); }), 68);
+    EXPECT_FALSE(printer.IsOpen());
+  }
+  int openings = 0;
+  for (const FakeHost::CallRecord& record : host.Calls()) openings += record.call == HostCall::OpenPath;
+  EXPECT_EQ(openings, 3);
+  host.AddPrinterPort("/dev/lp0");
+  printer.WriteLine("a");
+  EXPECT_EQ(host.Bytes("/dev/lp0"), "a\r\n");
+  printer.Close();
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+TEST(PrinterOpening, RefusedDevices) {
+  struct Case {
+    const char* what;
+    std::string redirection;
+    std::function<void(FakeHost&)> setUp;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"lp0 is a file", "", [](FakeHost& h) { h.Remove("/dev/lp0"); h.AddFile("/dev/lp0"); }, 68},
+      {"lp0 is a FIFO", "", [](FakeHost& h) { h.Remove("/dev/lp0"); h.AddNode("/dev/lp0", FileKind::Fifo); }, 68},
+      {"no driver", "", [](FakeHost& h) { h.Find("/dev/lp0")->noDriver = true; }, 68},
+      {"busy", "", [](FakeHost& h) { h.FailNext(HostCall::OpenPath, EBUSY); }, 68},
+      {"abort refused", "", [](FakeHost& h) { h.FailNext(HostCall::AbortOnPrinterError, EIO); }, 68},
+      {"redirection to a directory", "/tmp", [](FakeHost& h) { h.AddDirectory("/tmp"); }, 68},
+      {"redirection to a missing directory", "/nowhere/out.prn", [](FakeHost&) {}, 68},
+      {"redirection to a disk device", "/dev/sda",
+       [](FakeHost& h) { h.AddNode("/dev/sda", FileKind::BlockDevice); }, 68},
+      {"redirection to a socket", "/run/lp.sock",
+       [](FakeHost& h) { h.AddNode("/run/lp.sock", FileKind::Socket); }, 68},
+      {"terminal that cannot be set raw", "/dev/pts/3",
+       [](FakeHost& h) {
+         h.AddNode("/dev/pts/3", FileKind::CharacterDevice).terminal = true;
+         h.FailNext(HostCall::MakeRaw, EIO);
+       },
+       68},
+      {"FIFO without its reader", "/spool",
+       [](FakeHost& h) { h.AddNode("/spool", FileKind::Fifo).hasReader = false; }, 24},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    c.setUp(host);
+    PrinterChannel printer(host, c.redirection);
+    EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), c.number) << c.what;
+    EXPECT_FALSE(printer.IsOpen()) << c.what;
+    EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
+    EXPECT_NO_THROW(printer.Close());
+  }
+}
+
+TEST(PrinterOpening, RedirectedToAFileAppends) {
+  FakeHost host;
+  host.AddFile("/home/out.prn", "before\r\n");
+  PrinterChannel printer(host, "/home/out.prn");
+  printer.WriteLine("after");
+  printer.Close();
+  EXPECT_EQ(host.Bytes("/home/out.prn"), "before\r\nafter\r\n");
+
+  PrinterChannel fresh(host, "new.prn");  // relative to the working directory
+  fresh.WriteText("x");
+  EXPECT_EQ(host.Bytes("/new.prn"), "x");
+}
+
+TEST(PrinterOpening, ATerminalIsSetRawAndRestoredAtTheEnd) {
+  FakeHost host;
+  FakeNode& tty = host.AddNode("/dev/pts/3", FileKind::CharacterDevice);
+  tty.terminal = true;
+  PrinterChannel printer(host, "/dev/pts/3");
+  printer.WriteLine("a");
+  EXPECT_TRUE(tty.raw);
+  printer.Close();
+  EXPECT_FALSE(tty.raw);
+}
+
+TEST(PrinterOpening, AFifoWhoseReaderComesLaterOpensOnTheRetry) {
+  FakeHost host;
+  FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
+  fifo.hasReader = false;
+  PrinterChannel printer(host, "/spool");
+  EXPECT_EQ(Failing([&] { printer.WriteLine("a"); }), 24);
+  fifo.hasReader = true;
+  printer.WriteLine("a");
+  EXPECT_EQ(fifo.bytes, "a\r\n");
+}
+
+TEST(PrinterOpening, ClosingANeverOpenedPrinterDoesNothing) {
+  FakeHost host;
+  PrinterChannel printer(host, "");
+  EXPECT_NO_THROW(printer.Close());
+  EXPECT_TRUE(host.Calls().empty());
+}
+
+// --- Failures of the device --------------------------------------------------
+
+TEST(PrinterFaults, APortTellsItsStateByItsStatus) {
+  struct Case {
+    const char* what;
+    int status;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"out of paper", testing::kPortReady | testing::kPortPaperOut, 27},
+      {"off-line", testing::kPortNotBusy | testing::kPortNoError, 24},
+      {"error line", testing::kPortNotBusy | testing::kPortSelected, 25},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.Find("/dev/lp0")->portStatus = c.status;
+    PrinterChannel printer(host, "");
+    EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), c.number) << c.what;
+    // A device that was open stays open.
+    EXPECT_TRUE(printer.IsOpen()) << c.what;
+  }
+}
+
+TEST(PrinterFaults, APortThatTakesNoByteForTenSecondsIsNotReady) {
+  FakeHost host;
+  host.Find("/dev/lp0")->stalled = true;
+  PrinterChannel printer(host, "");
+  EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), 24);
+  EXPECT_GE(host.clock, 10'000);
+  EXPECT_LT(host.clock, 10'100);
+  // Its status gone as well: a fault.
+  host.FailNext(HostCall::PrinterStatus, EIO);
+  EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), 25);
+}
+
+TEST(PrinterFaults, OtherDevicesByTheirErrno) {
+  struct Case {
+    const char* what;
+    SystemError error;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"reader gone", EPIPE, 25}, {"I/O error", EIO, 25}, {"full", ENOSPC, 27}, {"other", EINVAL, 57},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.AddNode("/spool", FileKind::Fifo);
+    PrinterChannel printer(host, "/spool");
+    printer.WriteText("ab");
+    host.FailNext(HostCall::Write, c.error);
+    EXPECT_EQ(Failing([&] { printer.WriteText("cd"); }), c.number) << c.what;
+    EXPECT_EQ(printer.Column(), 2) << c.what;
+  }
+}
+
+TEST(PrinterFaults, AStalledDeviceIsNotReadyAfterTenSeconds) {
+  FakeHost host;
+  FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
+  PrinterChannel printer(host, "/spool");
+  printer.WriteText("ab");
+  fifo.stalled = true;
+  EXPECT_EQ(Failing([&] { printer.WriteText("cd"); }), 24);
+  EXPECT_EQ(host.clock, 10'000);
+  fifo.stalled = false;
+  printer.WriteText("cd");
+  EXPECT_EQ(fifo.bytes, "abcd");
+}
+
+TEST(PrinterFaults, AByteRefusedWithoutAReportIs68) {
+  FakeHost host;
+  host.AddNode("/spool", FileKind::Fifo);
+  PrinterChannel printer(host, "/spool");
+  printer.WriteText("a");
+  host.StoreShort(host.Calls().size(), 0);
+  EXPECT_EQ(Failing([&] { printer.WriteText("b"); }), 68);
+}
+
+// A retry sends the whole operation again: the bytes sent before the failing
+// byte are printed twice, and the column counts exactly what went out. Over
+// word lines (72 characters) the repeated bytes never reach the 80th column.
+TEST(PrinterFaults, AFailureAtAnyCallLeavesThePrintoutWithTheFailedAttemptAsSent) {
+  std::vector<testing::ListingOperation> operations = testing::ListingOperations(30);
+  operations.erase(operations.begin(), operations.begin() + 2);  // the header
+  auto print = [&](FakeHost& host, std::vector<ErrorNumber>& failures) {
+    PrinterChannel printer(host, "");
+    std::string withoutFailedAttempts;
+    for (const testing::ListingOperation& operation : operations) {
+      for (;;) {
+        const std::size_t before = host.Bytes("/dev/lp0").size();
+        try {
+          for (const testing::ListingPiece& piece : operation) {
+            piece.lineEnd ? printer.WriteLine(piece.text) : printer.WriteText(piece.text);
+          }
+          withoutFailedAttempts += host.Bytes("/dev/lp0").substr(before);
+          break;
+        } catch (const OutputFailure& failure) {
+          failures.push_back(failure.number);
+        }
+      }
+    }
+    try {
+      printer.Close();
+    } catch (const OutputFailure& failure) {
+      failures.push_back(failure.number);
+    }
+    return withoutFailedAttempts;
+  };
+  FakeHost clean;
+  std::vector<ErrorNumber> none;
+  const std::string expected = print(clean, none);
+  ASSERT_TRUE(none.empty());
+  for (std::size_t index = 0; index < clean.Calls().size(); ++index) {
+    FakeHost host;
+    host.FailCall(index, EIO);
+    std::vector<ErrorNumber> failures;
+    EXPECT_EQ(print(host, failures), expected) << "call " << index;
+    // A port whose status cannot be read is used as a plain device.
+    EXPECT_LE(failures.size(), 1U) << "call " << index;
+    EXPECT_EQ(host.OpenDescriptors(), 0);
+  }
+}
+
+TEST(PrinterFaults, ARetriedHeaderCountsTheBytesOfTheFailedAttempt) {
+  FakeHost host;
+  PrinterChannel printer(host, "");
+  // The first part of the header fails after 19 of its bytes.
+  printer.WriteText("Here are the 2187 w");
+  host.FailNext(HostCall::Write, ENOSPC);
+  EXPECT_EQ(Failing([&] { printer.WriteText("ords representing telephone "); }), 27);
+  printer.WriteText("Here are the 2187 words representing telephone ");
+  EXPECT_EQ(printer.Column(), 19 + 47);
+  // The second part no longer fits behind what the printer holds.
+  printer.WriteLine("number 234-5678:");
+  EXPECT_EQ(host.Bytes("/dev/lp0"),
+            "Here are the 2187 wHere are the 2187 words representing telephone \r\nnumber 234-5678:\r\n");
+}
+
+// --- A real pseudo-terminal as the printer ---------------------------------------
+
+TEST(PrinterOnATerminal, PassesCrAndLfUnchangedAndFaultsWhenTheOtherSideCloses) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  std::unique_ptr<Host> host = MakeSystemHost();
+  PrinterChannel printer(*host, slave);
+  printer.WriteLine("ab\ncd");
+  char bytes[16] = {};
+  ssize_t got = 0;
+  while (got < 7) {
+    ssize_t more = read(master, bytes + got, sizeof bytes - static_cast<std::size_t>(got));
+    ASSERT_GT(more, 0);
+    got += more;
+  }
+  // Raw: no CR added before the LF, nothing turned into anything else.
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), "ab\ncd\r\n");
+  close(master);
+  EXPECT_EQ(Failing([&] { printer.WriteText("x"); }), 25);
+  EXPECT_NO_THROW(printer.Close());
+}
+
+}  // namespace
+}  // namespace lexiphon
