@@ -324,6 +324,18 @@ TEST_F(RendererTest, ResizePaintsEverythingAgain) {
   EXPECT_EQ(resized.At(1, 81), (FakeTerminal::Shown{U' ', -1, -1})) << "cleared to the right";
 }
 
+TEST_F(RendererTest, AfterInvalidateTheCursorStateIsSentAgain) {
+  Frame(screen, CursorShape::Underline);
+  Frame(screen);
+  terminal.Feed("\x1b[?25h\x1b[0 q");  // someone else had the terminal meanwhile
+  renderer.Invalidate(25);
+  Frame(screen);
+  EXPECT_FALSE(terminal.cursorVisible);
+  Frame(screen, CursorShape::Underline);
+  EXPECT_EQ(terminal.cursorShape, 4);
+  EXPECT_TRUE(terminal.cursorVisible);
+}
+
 TEST_F(RendererTest, BottomRightCellNeverScrollsEvenWithoutDeferredWrap) {
   FakeTerminal old(25, 80, /*deferredWrap=*/false);
   screen = TitleLikeScreen();  // row 25 is light grey and must be painted

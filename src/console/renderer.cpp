@@ -39,6 +39,10 @@ void AppendAbsoluteMove(std::string& out, int row, int column) {
 void Renderer::Invalidate(int visibleRows) {
   visibleRows_ = std::clamp(visibleRows, 1, kScreenRows);
   fullPaint_ = true;
+  // Whoever had the terminal meanwhile (a stop, a resize that the terminal
+  // handled its own way) may have shown the cursor or changed its shape.
+  visibility_ = Visibility::Unknown;
+  shape_ = CursorShape::Hidden;
 }
 
 void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out) {

@@ -64,12 +64,12 @@ double EscapeDelay() {
   return std::getenv("SSH_CONNECTION") != nullptr ? kRemoteEscapeDelay : kLocalEscapeDelay;
 }
 
-// What a crash or a stop writes: the terminal's defaults back, the cursor
-// shown on the bottom row and a fresh line below whatever the screen shows.
+// What a crash or a stop writes: the terminal's defaults back and the cursor
+// shown at the start of the bottom row, where the shell's message goes.
 std::string EmergencyBytes(CursorStyle style) {
   std::string bytes = "\x1b[0m";
   bytes += style == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  bytes += "\x1b[?2026l\x1b[?7h\x1b[999;1H\x1b[?25h\r\n";
+  bytes += "\x1b[?2026l\x1b[?7h\x1b[999;1H\x1b[?25h";
   return bytes;
 }
 

@@ -29,7 +29,8 @@ in one read, so Esc must be sent alone and followed by a pause (escape()
 does that); capture-pane -N keeps trailing blanks only up to the last cell
 written, so rows are padded to 80; with -e the colour state carries over from
 one row to the next, so the capture is parsed as one stream; cursor shapes
-cannot be queried.
+cannot be queried (record_output() keeps what the program sends, so look for
+the sequence there).
 
 A script built on run() exits 0 when the test passes, 1 when it fails and 77
 (skipped) when tmux is missing.
@@ -226,6 +227,9 @@ class Terminal:
                 self._env.pop(name, None)
             else:
                 self._env[name] = value
+        # tmux sets TERM (and may set more) for the pane itself, so the
+        # variables the test names are also given to the program directly.
+        self._overrides = dict(env or {})
         self._stdin = stdin
         self._after = after
         self._started = False
@@ -234,6 +238,11 @@ class Terminal:
 
     def start(self) -> "Terminal":
         program = shlex.quote(self.binary)
+        if self._overrides:
+            settings = []
+            for name, value in self._overrides.items():
+                settings += ["-u", name] if value is None else [f"{name}={value}"]
+            program = "env " + " ".join(shlex.quote(s) for s in settings) + " " + program
         if self._stdin is not None:
             keys = self.dir / "stdin"
             keys.write_bytes(self._stdin)
@@ -276,6 +285,13 @@ class Terminal:
         """Presses Esc alone and waits until the program must have seen a lone Esc."""
         self._tmux("send-keys", "-t", "main", "Escape")
         time.sleep(pause)
+
+    def record_output(self) -> Path:
+        """Starts copying everything the program sends to the terminal into a
+        file and returns its path; the way to see cursor shapes and bells."""
+        path = self.dir / "output"
+        self._tmux("pipe-pane", "-O", "-t", "main", "cat >> " + shlex.quote(str(path)))
+        return path
 
     def resize(self, columns: int, rows: int) -> None:
         self._tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
