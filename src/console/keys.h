@@ -29,6 +29,8 @@ class KeyDecoder {
   std::optional<Key> Next(double now);
   // The time at which a pending partial sequence will be decided.
   std::optional<double> Deadline() const;
+  // The number of decoded keys not yet taken.
+  std::size_t Buffered() const { return keys_.size(); }
   // Drops every decoded key and every pending byte.
   void Clear();
 

@@ -29,6 +29,10 @@ constexpr int kOutput = STDOUT_FILENO;
 constexpr int kLeastRows = kTextAreaRows;
 constexpr int kLeastColumns = kScreenColumns;
 constexpr std::string_view kTooSmallNotice = "Please enlarge the window to at least 80 x 24.";
+// Keys held for the program. Beyond that, typed bytes wait in the kernel's
+// queue, unread and not lost, so that a flood of input cannot fill the
+// memory or keep a pause busy.
+constexpr std::size_t kTypeAhead = 4096;
 // Type-ahead bytes thrown away by one DiscardPendingKeys from a pipe; a pipe
 // that never runs dry must not hold the program.
 constexpr int kDiscardReads = 64;
@@ -91,7 +95,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 class TerminalDevice final : public ConsoleDevice {
  public:
-  TerminalDevice();
+  explicit TerminalDevice(TerminalTraits traits);
   ~TerminalDevice() override { Restore(); }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -129,15 +133,15 @@ class TerminalDevice final : public ConsoleDevice {
   bool restored_ = false;
 };
 
-TerminalDevice::TerminalDevice()
-    : renderer_(TraitsFromEnvironment()),
+TerminalDevice::TerminalDevice(TerminalTraits traits)
+    : renderer_(traits),
       decoder_(EscapeDelay()),
       inputIsTerminal_(isatty(kInput) == 1),
       outputIsTerminal_(isatty(kOutput) == 1) {
   clock_gettime(CLOCK_MONOTONIC, &start_);
   rawMode_.Enter(kInput);
   SetEmergencyRestore(kInput, rawMode_.Active() ? &rawMode_.Saved() : nullptr, kOutput,
-                      EmergencyBytes(TraitsFromEnvironment().cursorStyle));
+                      EmergencyBytes(traits.cursorStyle));
   TakeSize();
 }
 
@@ -195,7 +199,7 @@ void TerminalDevice::SleepUntil(const Screen& screen, double deadline) {
 void TerminalDevice::WaitForEvent(const Screen& screen, CursorShape cursor,
                                   std::optional<double> deadline) {
   pollfd fds[2] = {{signals_.Descriptor(), POLLIN, 0}, {kInput, POLLIN, 0}};
-  nfds_t count = inputOpen_ ? 2 : 1;
+  nfds_t count = inputOpen_ && decoder_.Buffered() < kTypeAhead ? 2 : 1;
   int timeout = -1;
   if (deadline) {
     // Rounded up, so that the wait never wakes just short of the deadline
@@ -263,6 +267,8 @@ void TerminalDevice::Restore() {
 
 }  // namespace
 
-std::unique_ptr<ConsoleDevice> StartTerminal() { return std::make_unique<TerminalDevice>(); }
+std::unique_ptr<ConsoleDevice> StartTerminal() {
+  return std::make_unique<TerminalDevice>(TraitsFromEnvironment());
+}
 
 }  // namespace lexiphon
