@@ -48,7 +48,7 @@ void WriteMenu(Console& console) {
 // disk first, so nothing already produced is lost.
 void CloseForSignal(Program& program) {
   try {
-    program.listFile.Close();
+    if (program.listFile.IsOpen()) program.listFile.Close();
   } catch (const OutputFailure&) {
     // The program is being ended from outside; there is no one to ask.
   }
