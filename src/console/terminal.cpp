@@ -180,11 +180,14 @@ Key TerminalDevice::WaitKey(const Screen& screen, CursorShape cursor) {
   HandleSignals(screen, cursor);
   Flush(screen, cursor);
   for (;;) {
-    // While the window is too small nothing is answered blind: the keys wait.
-    if (!tooSmall_) {
-      if (std::optional<Key> key = decoder_.Next(Now())) return *key;
-      if (!inputOpen_) return Key::Named(KeyName::EndOfInput);
+    // While the window is too small nothing is answered blind: the keys
+    // wait, and so does a pending Esc, which its arrival time decides later.
+    if (tooSmall_) {
+      WaitForEvent(screen, cursor, std::nullopt);
+      continue;
     }
+    if (std::optional<Key> key = decoder_.Next(Now())) return *key;
+    if (!inputOpen_) return Key::Named(KeyName::EndOfInput);
     WaitForEvent(screen, cursor, decoder_.Deadline());
   }
 }
