@@ -6,32 +6,19 @@
 #include <vector>
 
 #include "session/driver.h"
+#include "support/listings.h"
 #include "support/test_program.h"
 #include "words/word_list.h"
 
 namespace lexiphon {
 namespace {
 
+using testing::ExpectedWord;
+using testing::ExpectedWordTotal;
+using testing::PrepareNumber;
 using testing::TestProgram;
 
 constexpr int kWordsPerScreen = 132;
-
-// Word k of a number in dial order, the last position fastest.
-std::string ExpectedWord(std::string_view digits, int k) {
-  static const char* const kKeys[10] = {"0", "1", "ABC", "DEF", "GHI",
-                                        "JKL", "MNO", "PRS", "TUV", "WXY"};
-  std::string word(7, '?');
-  for (int position = 6; position >= 0; --position) {
-    int digit = digits[position] - '0';
-    if (digit <= 1) {
-      word[position] = digits[position];
-    } else {
-      word[position] = kKeys[digit][k % 3];
-      k /= 3;
-    }
-  }
-  return word;
-}
 
 std::string Padded(std::string text) {
   text.resize(kScreenColumns, ' ');
@@ -55,12 +42,6 @@ std::string StopLine(int number, int total) {
   return "  -- Press a key to continue --" + line.substr(31);
 }
 
-int WordTotal(std::string_view digits) {
-  int total = 1;
-  for (char d : digits) total *= d > '1' ? 3 : 1;
-  return total;
-}
-
 // Keys for the stops: every kind passes a stop, none of them is echoed.
 const std::vector<Key> kStopKeys = {Key::Char(' '),  Key::Named(KeyName::Up), Key::Char(27),
                                     Key::Char(13),   Key::Char('q'),          Key::Char(3),
@@ -68,15 +49,6 @@ const std::vector<Key> kStopKeys = {Key::Char(' '),  Key::Named(KeyName::Up), Ke
 
 void PressStopKeys(testing::HeadlessDevice& keyboard, int count) {
   for (int i = 0; i < count; ++i) keyboard.Press(kStopKeys[i % kStopKeys.size()]);
-}
-
-void SetNumber(Program& program, std::string_view digits) {
-  DialedNumber& number = program.dialedNumber;
-  for (int i = 0; i < 7; ++i) {
-    number.digitValues[i] = static_cast<std::int16_t>(digits[i] - '0');
-    number.digitTexts[i] = std::string(1, digits[i]);
-  }
-  number.displayText = std::string(digits.substr(0, 3)) + "-" + std::string(digits.substr(3));
 }
 
 struct FinalScreen {
@@ -102,7 +74,7 @@ TEST_P(FinalScreenTest, LaidOutRowByRow) {
   EXPECT_EQ(test.keyboard.waits, 7 + 1 + c.stops + 1) << "one wait at every stop";
 
   const Screen& screen = test.program.console.screen();
-  const int total = WordTotal(c.digits);
+  const int total = ExpectedWordTotal(c.digits);
   const bool oneScreen = c.stops == 0;
   std::vector<std::string> expected(kScreenRows + 1, Padded(""));
   int firstRow = oneScreen ? 4 : 1;
@@ -143,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenListing, FinalScreenTest,
 struct ListingFixture {
   TestProgram test;
   explicit ListingFixture(std::string_view digits) {
-    LoadLetterTable(test.program);
-    SetNumber(test.program, digits);
-    PlanWords(test.program);
+    PrepareNumber(test.program, digits);
   }
   const Screen& screen() const { return test.program.console.screen(); }
 };
@@ -158,7 +128,7 @@ TEST(ScreenListing, EveryStopScreen) {
     int screens;
   };
   for (const Case& c : {Case{"2345678", 17}, Case{"5551234", 6}, Case{"5511234", 2}}) {
-    const int total = WordTotal(c.digits);
+    const int total = ExpectedWordTotal(c.digits);
     for (int stop = 1; stop < c.screens; ++stop) {
       ListingFixture fixture(c.digits);
       fixture.test.program.console.WriteText("left over from the work screen");

@@ -6,39 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "support/listings.h"
 #include "support/test_program.h"
 
 namespace lexiphon {
 namespace {
 
+using testing::ExpectedWord;
+using testing::ExpectedWordTotal;
+using testing::PrepareNumber;
 using testing::TestProgram;
-
-void SetNumber(Program& program, std::string_view digits) {
-  DialedNumber& number = program.dialedNumber;
-  for (int i = 0; i < 7; ++i) {
-    number.digitValues[i] = static_cast<std::int16_t>(digits[i] - '0');
-    number.digitTexts[i] = std::string(1, digits[i]);
-  }
-  number.displayText = std::string(digits.substr(0, 3)) + "-" + std::string(digits.substr(3));
-}
-
-// Word k of a number, read off as a mixed-radix count with the last
-// position fastest: an independent statement of the dial order.
-std::string ExpectedWord(std::string_view digits, int k) {
-  static const char* const kKeys[10] = {"0", "1", "ABC", "DEF", "GHI",
-                                        "JKL", "MNO", "PRS", "TUV", "WXY"};
-  std::string word(7, '?');
-  for (int position = 6; position >= 0; --position) {
-    int digit = digits[position] - '0';
-    if (digit <= 1) {
-      word[position] = digits[position];
-    } else {
-      word[position] = kKeys[digit][k % 3];
-      k /= 3;
-    }
-  }
-  return word;
-}
 
 // Records everything written, and how the writes are grouped into output
 // operations when the listing runs it as a failing channel.
@@ -80,9 +57,7 @@ struct WordListFixture {
   Program& program = test.program;
 
   explicit WordListFixture(std::string_view digits) {
-    LoadLetterTable(program);
-    SetNumber(program, digits);
-    PlanWords(program);
+    PrepareNumber(program, digits);
   }
 };
 
@@ -128,8 +103,8 @@ TEST(PlanWords, EveryFixedCount) {
   };
   TestProgram test;
   for (const PlanCase& c : cases) {
-    SetNumber(test.program, c.digits);
-    PlanWords(test.program);  // the same plan, rewritten for every number
+    // PrepareNumber plans the words: one plan, rewritten for every number.
+    PrepareNumber(test.program, c.digits);
     const WordPlan& plan = test.program.wordPlan;
     EXPECT_EQ(plan.fixedCount, c.fixedCount) << c.digits;
     EXPECT_EQ(plan.wordTotal, c.wordTotal) << c.digits;

@@ -59,9 +59,9 @@ void EmergencyRestore() {
   if (gEmergency.haveModes) tcsetattr(gEmergency.inputFd, TCSANOW, &gEmergency.modes);
 }
 
-// Puts the terminal back and lets the signal do what it does by default.
-void DieBySignal(int signal) {
-  EmergencyRestore();
+// Lets the signal do what it does by default, from inside its own handler;
+// returns the set that unblocked it.
+sigset_t RaiseWithDefaultAction(int signal) {
   struct sigaction action{};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -71,6 +71,13 @@ void DieBySignal(int signal) {
   sigaddset(&unblock, signal);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);
+  return unblock;
+}
+
+// Puts the terminal back and lets the signal do what it does by default.
+void DieBySignal(int signal) {
+  EmergencyRestore();
+  RaiseWithDefaultAction(signal);
 }
 
 void OnTermination(int signal) {
@@ -105,15 +112,7 @@ void OnStop(int signal) {
   int saved = errno;
   bool wasArmed = gEmergency.armed != 0;
   EmergencyRestore();
-  struct sigaction action{};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
+  sigset_t unblock = RaiseWithDefaultAction(signal);
   // Continued.
   sigprocmask(SIG_BLOCK, &unblock, nullptr);
   InstallHandler(signal, OnStop);
