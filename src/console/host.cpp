@@ -16,6 +16,9 @@
 #include <ctime>
 #include <map>
 
+#include "console/console.h"
+#include "console/tty_signals.h"
+
 namespace lexiphon {
 namespace {
 
@@ -56,6 +59,24 @@ HostResult<FileStatus> StatusOf(const struct stat& info) {
 template <class Call>
 auto Repeating(Call call) {
   for (;;) {
+    auto answer = call();
+    if (answer != -1 || errno != EINTR) return answer;
+  }
+}
+
+// A call that may wait for a reader for ever (a FIFO or terminal that takes
+// nothing, a busy printer) gives up when a signal has asked the program to
+// end: the driver then closes the channels and the program ends.
+void StopIfEnding() {
+  if (int signal = PendingTermination(); signal != 0) throw TerminationRequested{signal};
+}
+
+template <class Call>
+auto RepeatingUntilEnd(Call call) {
+  for (;;) {
+    // Also before the call: a request that came between two calls would
+    // find nothing to interrupt.
+    StopIfEnding();
     auto answer = call();
     if (answer != -1 || errno != EINTR) return answer;
   }
@@ -147,7 +168,7 @@ class SystemHost final : public Host {
   }
 
   HostResult<std::size_t> Write(int file, const char* bytes, std::size_t count) override {
-    return ResultOf<std::size_t>(Repeating([&] { return ::write(file, bytes, count); }));
+    return ResultOf<std::size_t>(RepeatingUntilEnd([&] { return ::write(file, bytes, count); }));
   }
 
   SystemError Truncate(int file, std::int64_t length) override {
@@ -200,14 +221,14 @@ class SystemHost final : public Host {
     pollfd wait{file, POLLOUT, 0};
     int answer = ::poll(&wait, 1, milliseconds);
     // Interrupted: the caller tries the device again and reads its clock.
+    if (answer == -1 && errno == EINTR) StopIfEnding();
     if (answer == -1) return {errno == EINTR, errno == EINTR ? 0 : errno};
     return {answer > 0, 0};
   }
 
   void Sleep(int milliseconds) override {
     timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
-    while (::nanosleep(&pause, &pause) == -1 && errno == EINTR) {
-    }
+    while (::nanosleep(&pause, &pause) == -1 && errno == EINTR) StopIfEnding();
   }
 
   std::int64_t MonotonicMilliseconds() override {

@@ -3,7 +3,9 @@
 //
 // The calls answer as the system does: a value, or the errno with which the
 // call failed. EINTR never reaches the caller: the real host repeats the call
-// (except close, which is never repeated and counts as done).
+// (except close, which is never repeated and counts as done). A write, a
+// wait for a device and a pause give up instead when a signal has asked the
+// program to end, throwing TerminationRequested.
 #pragma once
 
 #include <cstddef>

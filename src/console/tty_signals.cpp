@@ -122,11 +122,18 @@ void OnStop(int signal) {
   errno = saved;
 }
 
+bool IsTermination(int signal) {
+  return std::find(kTerminationSignals.begin(), kTerminationSignals.end(), signal) !=
+         kTerminationSignals.end();
+}
+
 void InstallHandler(int signal, void (*handler)(int)) {
   struct sigaction action{};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // A request to end must reach a call that blocks outside the wait loop,
+  // so it interrupts that call rather than letting it resume.
+  action.sa_flags = IsTermination(signal) ? 0 : SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 
@@ -138,10 +145,7 @@ void Ignore(int signal) {
 }
 
 void (*HandlerFor(int signal))(int) {
-  if (std::find(kTerminationSignals.begin(), kTerminationSignals.end(), signal) !=
-      kTerminationSignals.end()) {
-    return OnTermination;
-  }
+  if (IsTermination(signal)) return OnTermination;
   if (std::find(kCrashSignals.begin(), kCrashSignals.end(), signal) != kCrashSignals.end()) {
     return OnCrash;
   }
@@ -187,6 +191,8 @@ SignalWatch::~SignalWatch() {
 }
 
 int SignalWatch::Descriptor() const { return gPipe[0]; }
+
+int PendingTermination() { return gTermination; }
 
 SignalEvents SignalWatch::Take() {
   char buffer[64];

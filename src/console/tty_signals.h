@@ -33,6 +33,12 @@ class SignalWatch {
   SignalEvents Take();
 };
 
+// The termination signal that has come and that no wait has acted on yet,
+// else 0. Such a signal interrupts a call blocked outside the wait loop (a
+// write to a reader that has stopped reading) instead of letting it resume,
+// and the interrupted call asks this whether to give up.
+int PendingTermination();
+
 // What the crash handlers, a repeated termination signal and a stop put back:
 // the terminal's saved modes (when fd is a terminal in raw mode) and the bytes
 // that reset its colours, cursor and wrapping. Copied into storage that the
