@@ -196,18 +196,25 @@ def slow(term: Terminal, fifo: ListFifo, sig: int) -> None:
     expect_gone(term, pid, what)
 
 
-def recovery(term: Terminal, fifo: ListFifo, sig: int) -> None:
-    what = f"{signal.Signals(sig).name} on the recovery screen"
-    pid = start_listing(term, fifo)
-    # Stopped, the program cannot add a byte while the pipe is emptied, so
-    # the reader gets all it wrote before the reader goes away.
+def break_off(term: Terminal, fifo: ListFifo, pid: int) -> None:
+    """The reader goes away while the program waits in a write, which then
+    fails (EPIPE), and waits for the disk recovery screen. Stopped, the
+    program cannot add a byte while the pipe is emptied, so the reader has
+    all it wrote."""
     os.kill(pid, signal.SIGSTOP)
     term.wait_for(lambda: Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
                   == "T", 5, "the program stopped")
     fifo.drain()
     fifo.close()
     os.kill(pid, signal.SIGCONT)
-    screen = term.wait_for_text(UNIDENTIFIED.strip(), row=12, column=4)
+    term.wait_for_text(UNIDENTIFIED.strip(), row=12, column=4)
+
+
+def recovery(term: Terminal, fifo: ListFifo, sig: int) -> None:
+    what = f"{signal.Signals(sig).name} on the recovery screen"
+    pid = start_listing(term, fifo)
+    break_off(term, fifo, pid)
+    screen = term.screen()
     links = [os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")]
     expect(str(fifo.path.resolve()) in links, f"{what}: the list file is open: {links}", screen)
     os.kill(pid, sig)
