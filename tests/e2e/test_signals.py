@@ -14,6 +14,12 @@ really in the middle, blocked in a write, when the signal comes. Cases:
   list file open; the signal comes there.
 - pane killed, server killed: tmux hangs the terminal up (SIGHUP) while the
   program is blocked in the write.
+- disk recovery: the list file on disk, its second block refused with EIO
+  (strace's fault injection, the one way to fail a write to a disk file at
+  an exact point); the disk recovery screen waits with the file open and
+  512 bytes held back in its buffer. After the signal the file holds the
+  listing exactly up to the last output operation that completed: the bytes
+  held back went to the disk, those of the failed operation did not.
 
 Each time the program ends by the signal, the reader sees the end of the
 file, and what it got is exactly the start of the listing: every byte the
@@ -25,9 +31,12 @@ from __future__ import annotations
 
 import fcntl
 import os
+import shlex
+import shutil
 import signal
 import struct
 import sys
+import tempfile
 import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -35,10 +44,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
-from listing import at, enter_number, file_listing, frame_row  # noqa: E402
+from listing import at, display, enter_number, file_listing, frame_row, words  # noqa: E402
 
 DIGITS = "5552345"
 LISTING = file_listing(DIGITS)
+LISTING_WORDS = words(DIGITS)
 PIPE_BYTES = 4096
 WRITING = at(3, "Writing to LIST.LST.  One minute, please . . .")
 UNIDENTIFIED = at(4, "We are unable to identify the specific problem.")
@@ -238,21 +248,80 @@ def pane_killed(term: Terminal, fifo: ListFifo, command: str) -> None:
     expect_prefix(fifo, what, exact=fifo.capacity)
 
 
+def operation_ends(digits: str) -> list[int]:
+    """Where each output operation of a file listing ends, in bytes: the
+    header's two parts, the empty line, letters 1 to 4 and 5 to 7 (with the
+    five blanks) of every word, the line end after every sixth word."""
+    count = len(LISTING_WORDS)
+    first = f"Here are the {count} words representing telephone "
+    ends = [len(first), len(first) + len(f"number {display(digits)}:") + 2]
+    ends.append(ends[-1] + 2)
+    for n in range(1, count + 1):
+        ends += [ends[-1] + 4, ends[-1] + 12]
+        if n % 6 == 0:
+            ends.append(ends[-1] + 2)
+    return ends
+
+
+def injecting(binary: str, directory: Path) -> str:
+    """A program of the same name that runs the real one under strace, whose
+    second pwrite fails with EIO."""
+    wrapper = directory / Path(binary).name
+    wrapper.write_text("#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=pwrite64 "
+                       "-e inject=pwrite64:error=EIO:when=2 "
+                       f"{shlex.quote(str(Path(binary).resolve()))}\n")
+    wrapper.chmod(0o755)
+    return str(wrapper)
+
+
+def disk_recovery(term: Terminal, fifo: ListFifo, sig: int) -> None:
+    what = f"{signal.Signals(sig).name} on the disk recovery screen"
+    enter_number(term, DIGITS, first=True)
+    term.type("d")
+    term.wait_for_text("Select a file name", row=13, column=3)
+    term.press("Enter")
+    screen = term.wait_for_text(UNIDENTIFIED.strip(), row=12, column=4)
+    path = term.dir / f"{display(DIGITS)}.LST"
+    pid = term.program_pid()
+    links = [os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")]
+    expect(str(path.resolve()) in links, f"{what}: the list file is open: {links}", screen)
+    expect_equal(path.stat().st_size, 512, f"{what}: the first block on the disk")
+    os.kill(pid, sig)
+    expect_restored(term, sig, what)
+    # The second block was refused when its 513th byte came: the operation
+    # that brought that byte failed, everything before it was produced.
+    produced = max(end for end in operation_ends(DIGITS) if end <= 1024)
+    expect_prefix_bytes(path.read_bytes(), LISTING[:produced], f"{what}: {path.name}")
+    expect_gone(term, pid, what)
+
+
+def expect_prefix_bytes(got: bytes, expected: bytes, what: str) -> None:
+    expect(got == expected, f"{what}: {len(got)} bytes, expected the first {len(expected)} of "
+           f"the listing; the file ends with {got[-40:]!r}")
+
+
 CASES = [
     (stalled, signal.SIGTERM), (stalled, signal.SIGHUP),
     (slow, signal.SIGTERM), (slow, signal.SIGHUP),
     (recovery, signal.SIGTERM), (recovery, signal.SIGHUP),
     (pane_killed, "kill-pane"), (pane_killed, "kill-server"),
+    (disk_recovery, signal.SIGTERM), (disk_recovery, signal.SIGHUP),
 ]
 
 
 def test(binary):
+    cases = CASES
+    wrappers = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-strace-"))
+    if shutil.which("strace") is None:
+        print("note: strace is not installed; the disk recovery cases are left out")
+        cases = [c for c in CASES if c[0] is not disk_recovery]
     # One terminal per case, made here (their names are counted), run side
     # by side: each pays the title pause.
-    terms = [Terminal(binary, after="stty -a > stty.txt") for _ in CASES]
+    terms = [Terminal(injecting(binary, wrappers) if case is disk_recovery else binary,
+                      after="stty -a > stty.txt") for case, _ in cases]
 
     def one(index):
-        case, argument = CASES[index]
+        case, argument = cases[index]
         term = terms[index]
         fifo = ListFifo(term.dir)
         try:
@@ -267,8 +336,11 @@ def test(binary):
         finally:
             fifo.close()
 
-    with ThreadPoolExecutor(len(CASES)) as pool:
-        failures = [f for f in pool.map(one, range(len(CASES))) if f]
+    try:
+        with ThreadPoolExecutor(len(cases)) as pool:
+            failures = [f for f in pool.map(one, range(len(cases))) if f]
+    finally:
+        shutil.rmtree(wrappers, ignore_errors=True)
     expect(not failures, "\n\n".join(failures))
 
 
