@@ -14,6 +14,9 @@ really in the middle, blocked in a write, when the signal comes. Cases:
   list file open; the signal comes there.
 - pane killed, server killed: tmux hangs the terminal up (SIGHUP) while the
   program is blocked in the write.
+- printer: the printer redirected to such a FIFO, stalled; the printer waits
+  up to 10 seconds for a device that takes nothing, but a signal ends the
+  wait at once.
 - disk recovery: the list file on disk, its second block refused with EIO
   (strace's fault injection, the one way to fail a write to a disk file at
   an exact point); the disk recovery screen waits with the file open and
@@ -44,7 +47,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
-from listing import at, display, enter_number, file_listing, frame_row, words  # noqa: E402
+from listing import (at, display, enter_number, file_listing, frame_row,  # noqa: E402
+                     printout, words)
 
 DIGITS = "5552345"
 LISTING = file_listing(DIGITS)
@@ -248,6 +252,24 @@ def pane_killed(term: Terminal, fifo: ListFifo, command: str) -> None:
     expect_prefix(fifo, what, exact=fifo.capacity)
 
 
+def printer(term: Terminal, fifo: ListFifo, sig: int) -> None:
+    what = f"{signal.Signals(sig).name} while the printer takes nothing"
+    enter_number(term, DIGITS, first=True)
+    term.type("p")
+    term.wait_for(lambda: fifo.queued() >= fifo.capacity, 10, "the pipe filled by the printer")
+    time.sleep(0.2)
+    pid = term.program_pid()
+    os.kill(pid, sig)
+    # Well before the printer would give up on its own.
+    expect_equal(term.exit_status(timeout=3), 128 + sig, f"{what}: exit status within 3 s")
+    expect_restored(term, sig, what)
+    expect(fifo.read_to_end(), f"{what}: the printer was never closed", term.screen())
+    got = bytes(fifo.data)
+    expect(printout(DIGITS).startswith(got) and len(got) == fifo.capacity,
+           f"{what}: {len(got)} bytes printed, expected the first {fifo.capacity}")
+    expect_gone(term, pid, what)
+
+
 def operation_ends(digits: str) -> list[int]:
     """Where each output operation of a file listing ends, in bytes: the
     header's two parts, the empty line, letters 1 to 4 and 5 to 7 (with the
@@ -305,6 +327,7 @@ CASES = [
     (slow, signal.SIGTERM), (slow, signal.SIGHUP),
     (recovery, signal.SIGTERM), (recovery, signal.SIGHUP),
     (pane_killed, "kill-pane"), (pane_killed, "kill-server"),
+    (printer, signal.SIGTERM),
     (disk_recovery, signal.SIGTERM), (disk_recovery, signal.SIGHUP),
 ]
 
@@ -318,7 +341,9 @@ def test(binary):
     # One terminal per case, made here (their names are counted), run side
     # by side: each pays the title pause.
     terms = [Terminal(injecting(binary, wrappers) if case is disk_recovery else binary,
-                      after="stty -a > stty.txt") for case, _ in cases]
+                      after="stty -a > stty.txt",
+                      env={"LEXIPHON_LPT1": "LIST.LST"} if case is printer else None)
+             for case, _ in cases]
 
     def one(index):
         case, argument = cases[index]
