@@ -242,9 +242,9 @@ def recovery(term: Terminal, fifo: ListFifo, sig: int) -> None:
 def pane_killed(term: Terminal, fifo: ListFifo, command: str) -> None:
     what = f"tmux {command} while blocked in a write"
     pid = start_listing(term, fifo)
-    subprocess_args = ["kill-pane", "-t", "main"] if command == "kill-pane" else ["kill-server"]
+    command_args = ["kill-pane", "-t", "main"] if command == "kill-pane" else ["kill-server"]
     try:
-        term._tmux(*subprocess_args)
+        term._tmux(*command_args)
     except RuntimeError:
         pass  # the server may be gone before it answers
     expect_gone(term, pid, what)
