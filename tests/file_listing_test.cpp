@@ -78,6 +78,15 @@ TEST(FileListing, TypedNameIsShownInCapitalsAndResolved) {
   EXPECT_EQ(t.program.listFile.FullName(), "C:\\home\\lists\\LIST.TXT");
 }
 
+TEST(FileListing, WritingMessageIsOnTheTerminalBeforeTheFileOpens) {
+  TestProgram t;
+  t.keyboard.recordScreens = true;
+  ListWithName(t, "1001023", "list.txt");
+  ASSERT_FALSE(t.keyboard.screensShown.empty());
+  EXPECT_EQ(Inside(t.keyboard.screensShown.front(), 13),
+            " Writing to LIST.TXT.  One minute, please . . .");
+}
+
 TEST(FileListing, WritingMessageShowsTheNameInCapitals) {
   TestProgram t;
   PrepareNumber(t.program, "1001023");

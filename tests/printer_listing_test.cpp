@@ -65,6 +65,15 @@ TEST(PrinterListing, WorkScreenRowsAfterPrinting) {
   EXPECT_EQ(t.program.failure.activeRecovery, ActiveRecovery::Printer);
 }
 
+TEST(PrinterListing, MessageIsOnTheTerminalWhilePrinting) {
+  TestProgram t;
+  t.keyboard.recordScreens = true;
+  Print(t, "1001023");
+  ASSERT_FALSE(t.keyboard.screensShown.empty());
+  EXPECT_EQ(Inside(t.keyboard.screensShown.front(), 13),
+            " Sending output to the printer.  One minute, please . . .");
+}
+
 TEST(PrinterListing, MessageWhileSending) {
   TestProgram t;
   t.host.Remove("/dev/lp0");

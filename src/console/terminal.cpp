@@ -83,7 +83,9 @@ void WriteAll(int fd, std::string_view bytes) {
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      // A terminal that takes nothing must not keep the program from ending
+      // when it is asked to: the wait loop then acts on the request.
+      if (PendingTermination() != 0) return;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd writable{fd, POLLOUT, 0};
       poll(&writable, 1, -1);

@@ -43,6 +43,8 @@ void ListToFile(Program& program) {
   console.WriteText("Writing to ");
   console.WriteText(UpperCase(program.listFileName));
   console.WriteLine(".  One minute, please . . .  ");
+  // A slow disk or device may take a while: the message is seen meanwhile.
+  console.Show();
 
   const ConsoleLayer layer = program.Layer();
   // A retried opening takes the name as it is then: the disk recovery screen

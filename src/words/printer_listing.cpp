@@ -20,6 +20,8 @@ void ListToPrinter(Program& program) {
   program.failure.activeRecovery = ActiveRecovery::Printer;
   ClearMessageLine(program);
   console.WriteLine("Sending output to the printer.  One minute, please . . . ");
+  // A printer takes its time: the message is seen while it prints.
+  console.Show();
 
   ListingChannel channel(program.printer, program.Layer(), kPrinterPlaces);
   WriteListHeader(program, channel);

@@ -132,6 +132,7 @@ void DiskRecoveryScreen(Program& program) {
   console.WriteText("Writing to ");
   console.WriteText(UpperCase(program.listFileName));
   console.WriteText(".  One minute, please . . .  ");
+  console.Show();
   RetryFailedOperation(program.failure);
 }
 
@@ -146,6 +147,7 @@ void PrinterRecoveryScreen(Program& program) {
   RedrawSelectedNumber(program);
   console.MoveCursor(13, 3);
   console.WriteText("Sending output to the printer.  One minute, please . . . ");
+  console.Show();
   RetryFailedOperation(program.failure);
 }
 

@@ -17,7 +17,9 @@ class HeadlessDevice final : public ConsoleDevice {
  public:
   Key WaitKey(const Screen& screen, CursorShape cursor) override;
   void SleepUntil(const Screen& screen, double deadline) override;
-  void Show(const Screen&) override {}
+  void Show(const Screen& screen) override {
+    if (recordScreens) screensShown.push_back(screen);
+  }
   void Beep() override { ++beeps; }
   double ClockSeconds() override { return clock; }
   void DiscardPendingKeys() override { keys.clear(); ++discards; }
@@ -37,6 +39,8 @@ class HeadlessDevice final : public ConsoleDevice {
   // When set, the screen as it stood at every wait for a key, in order.
   bool recordScreens = false;
   std::vector<Screen> screensAtWaits;
+  // ... and at every Show outside a wait.
+  std::vector<Screen> screensShown;
   CursorShape lastCursor = CursorShape::Hidden;
 };
 
