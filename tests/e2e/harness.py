@@ -38,6 +38,7 @@ A script built on run() exits 0 when the test passes, 1 when it fails and 77
 
 from __future__ import annotations
 
+import itertools
 import os
 import re
 import shlex
@@ -205,19 +206,21 @@ class Terminal:
              (for example "stty -a > out.txt"), before the pane idles.
     """
 
-    _count = 0
+    # Tests start terminals from several threads at once: next() on a count
+    # hands each its own number, where "+= 1" could give two the same.
+    _numbers = itertools.count(1)
 
     def __init__(self, binary: str, *, columns: int = COLUMNS, rows: int = ROWS,
                  env: Optional[Mapping[str, Optional[str]]] = None,
                  cwd: Optional[str] = None, stdin: Optional[bytes] = None,
                  after: Optional[str] = None):
-        Terminal._count += 1
+        number = next(Terminal._numbers)
         self.binary = str(Path(binary).resolve())
         self.columns = columns
         self.rows = rows
         self.dir = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-"))
         self.cwd = Path(cwd) if cwd else self.dir
-        self.socket = f"lexiphon-e2e-{os.getpid()}-{Terminal._count}"
+        self.socket = f"lexiphon-e2e-{os.getpid()}-{number}"
         self.rc_file = self.dir / "rc"
         self._env = dict(os.environ)
         self._env.setdefault("LC_ALL", "C.UTF-8")
