@@ -65,6 +65,29 @@ Key FunctionKey(int number, std::uint8_t modifiers) {
   return Key{KeyName::Function, static_cast<std::uint8_t>(number), modifiers};
 }
 
+// The finals that CSI and SS3 share: P to S are F1 to F4, and rxvt's a to d
+// are the arrows with a modifier that depends on the introducer.
+std::optional<Key> FunctionOrRxvtArrow(char final, std::uint8_t modifiers,
+                                       std::uint8_t arrowModifier) {
+  switch (final) {
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FunctionKey(final - 'P' + 1, modifiers);
+    case 'a':
+      return Key::Named(KeyName::Up, arrowModifier);
+    case 'b':
+      return Key::Named(KeyName::Down, arrowModifier);
+    case 'c':
+      return Key::Named(KeyName::Right, arrowModifier);
+    case 'd':
+      return Key::Named(KeyName::Left, arrowModifier);
+    default:
+      return std::nullopt;
+  }
+}
+
 // The number before ~ (or rxvt's ^ $ @) as VT220, xterm, rxvt and the Linux
 // console use it.
 Key TildeKey(int number, std::uint8_t modifiers) {
@@ -137,22 +160,11 @@ std::optional<Key> CsiKey(std::string_view parameters, char final) {
   Parameters p = ParseParameters(parameters);
   std::uint8_t modifiers = ModifierBits(p.values[1]);
   if (auto key = ArrowOrEditingKey(final, modifiers)) return key;
+  // rxvt sends Shift with the arrows as CSI a to d.
+  if (auto key = FunctionOrRxvtArrow(final, modifiers, kShift)) return key;
   switch (final) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FunctionKey(final - 'P' + 1, modifiers);
     case 'Z':
       return Key::Named(KeyName::ShiftTab);
-    case 'a':  // rxvt: Shift with the arrows
-      return Key::Named(KeyName::Up, kShift);
-    case 'b':
-      return Key::Named(KeyName::Down, kShift);
-    case 'c':
-      return Key::Named(KeyName::Right, kShift);
-    case 'd':
-      return Key::Named(KeyName::Left, kShift);
     case '~':
       if (p.values[0] == 27 && p.count == 3) {  // xterm's modifyOtherKeys
         return CodePointKey(static_cast<char32_t>(p.values[2]), ModifierBits(p.values[1]));
@@ -181,23 +193,8 @@ std::optional<Key> Ss3Key(std::string_view parameters, char final) {
   // Old xterms put the modifier parameter alone in front of the final byte.
   std::uint8_t modifiers = ModifierBits(p.count > 1 ? p.values[1] : p.values[0]);
   if (auto key = ArrowOrEditingKey(final, modifiers)) return key;
-  switch (final) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FunctionKey(final - 'P' + 1, modifiers);
-    case 'a':  // rxvt: Ctrl with the arrows
-      return Key::Named(KeyName::Up, kCtrl);
-    case 'b':
-      return Key::Named(KeyName::Down, kCtrl);
-    case 'c':
-      return Key::Named(KeyName::Right, kCtrl);
-    case 'd':
-      return Key::Named(KeyName::Left, kCtrl);
-    default:
-      break;
-  }
+  // rxvt sends Ctrl with the arrows as SS3 a to d.
+  if (auto key = FunctionOrRxvtArrow(final, modifiers, kCtrl)) return key;
   if (auto key = KeypadCharacter(final)) return key;
   return Key::Named(KeyName::Unnamed, modifiers);
 }
