@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "console/host.h"
+#include "console/channels/host.h"
 #include "program.h"
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "support/headless.h"
 #include "support/listings.h"
 #include "words/file_listing.h"

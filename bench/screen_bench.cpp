@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/renderer.h"
+#include "console/tty/renderer.h"
 #include "program.h"
 #include "session/driver.h"
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "session/number_entry.h"
 
 namespace lexiphon {

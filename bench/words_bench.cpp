@@ -13,9 +13,9 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/renderer.h"
+#include "console/tty/renderer.h"
 #include "program.h"
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "session/number_entry.h"
 #include "words/screen_listing.h"
 #include "words/word_list.h"
@@ -83,6 +83,8 @@ class NullChannel final : public OutputChannel {
  public:
   void WriteText(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
   void WriteLine(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
+  bool IsOpen() const override { return false; }
+  void Close() override {}
 };
 
 constexpr ListingChannel::Places kFilePlaces{

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_names.h"
+#include "console/channels/file_names.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/keys.h"
+#include "console/tty/key_decoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/host.h"
-#include "console/terminal.h"
+#include "console/channels/host.h"
+#include "console/tty/terminal.h"
 #include "program.h"
 #include "session/driver.h"
 
@@ -14,7 +14,7 @@ int main() {
   int signal = 0;
   {
     const char* redirection = std::getenv("LEXIPHON_LPT1");
-    Program program(StartTerminal(), MakeSystemHost(), redirection ? redirection : "");
+    Program program(StartTerminal(SettingsFromEnvironment()), MakeSystemHost(), redirection ? redirection : "");
     signal = RunProgram(program);
   }  // the terminal is restored here, whatever ended the run
   if (signal != 0) {

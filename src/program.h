@@ -7,10 +7,10 @@
 
 #include "console/console.h"
 #include "console/failure.h"
-#include "console/host.h"
-#include "console/list_file.h"
-#include "console/printer.h"
-#include "words/dial.h"
+#include "console/channels/host.h"
+#include "console/channels/list_file.h"
+#include "console/channels/printer.h"
+#include "dial.h"
 
 namespace lexiphon {
 

@@ -27,14 +27,15 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/host.h"
-#include "console/list_file.h"
-#include "console/printer.h"
-#include "support/listing_stream.h"
+#include "console/channels/host.h"
+#include "console/channels/list_file.h"
+#include "console/channels/printer.h"
+#include "support/listings.h"
 
 namespace {
 
 using lexiphon::OutputFailure;
+using lexiphon::testing::ListingEnd;
 using lexiphon::testing::ListingOperation;
 
 struct Options {
@@ -98,6 +99,11 @@ class Runner {
   int retriesUsed_ = 0;
 };
 
+// The first words of 234-5678, as the listings write them.
+std::vector<ListingOperation> Listing(const Options& options, ListingEnd end) {
+  return lexiphon::testing::ExpectedOperations("2345678", end, options.words);
+}
+
 template <class Channel>
 bool WriteOperations(Runner& runner, Channel& channel, const std::vector<ListingOperation>& operations) {
   for (std::size_t i = 0; i < operations.size(); ++i) {
@@ -121,7 +127,7 @@ bool ListToFile(const Options& options, lexiphon::Host& host) {
   lexiphon::ListFile file(host);
   bool done = runner.Attempt("open", [&] { file.Open(options.name); });
   if (done) RunShell(options.afterOpen);
-  done = done && WriteOperations(runner, file, lexiphon::testing::ListingOperations(options.words));
+  done = done && WriteOperations(runner, file, Listing(options, ListingEnd::File));
   done = done && runner.Attempt("close", [&] { file.Close(); });
   // The end of the program closes a file that is still open.
   try {
@@ -135,10 +141,7 @@ bool ListToFile(const Options& options, lexiphon::Host& host) {
 bool ListToPrinter(const Options& options, lexiphon::Host& host) {
   Runner runner(options);
   lexiphon::PrinterChannel printer(host, options.name);
-  std::vector<ListingOperation> operations = lexiphon::testing::ListingOperations(options.words);
-  operations.resize(operations.size() - 3);
-  operations.push_back({{"\f", true}});
-  bool done = WriteOperations(runner, printer, operations);
+  bool done = WriteOperations(runner, printer, Listing(options, ListingEnd::Printer));
   try {
     printer.Close();
   } catch (const OutputFailure& failure) {

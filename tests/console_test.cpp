@@ -29,7 +29,6 @@ TEST(ReadKey, EveryKeyIsOneCharacterAndKeysWithoutOneReadAsNul) {
       {Key::Char(0x82), '\x82'},
       {Key::Named(KeyName::Up), '\0'},
       {Key::Named(KeyName::Function), '\0'},
-      {Key::Named(KeyName::Break), '\0'},
       {Key::Named(KeyName::Unnamed, kAlt), '\0'},
       {Key::Named(KeyName::Left, kCtrl), '\0'},
   };

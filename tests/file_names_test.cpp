@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/file_names.h"
-#include "console/list_file.h"
+#include "console/channels/file_names.h"
+#include "console/channels/list_file.h"
 #include "support/fake_host.h"
 
 namespace lexiphon {

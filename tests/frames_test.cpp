@@ -1,4 +1,4 @@
-#include "session/frames.h"
+#include "frames/frames.h"
 
 #include <gtest/gtest.h>
 

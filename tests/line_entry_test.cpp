@@ -422,21 +422,12 @@ TEST(LineEntry, EntryFromColumn81StartsOnTheNextRow) {
   EXPECT_EQ(screen.Row(), 15);
 }
 
-struct BreakCase {
-  const char* name;
-  Key key;
-};
-
-// Ctrl+C and Ctrl+Break end the entry with "*Break*" behind it, wherever the
-// insertion point stands.
+// Ctrl+C ends the entry with "*Break*" behind it, wherever the insertion
+// point stands.
 TEST(LineEntry, BreakIsWrittenBehindTheEntry) {
-  const BreakCase cases[] = {{"Ctrl+C", Key::Char(3)}, {"Ctrl+Break", Key::Named(KeyName::Break)}};
-  for (const BreakCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    DottedConsole screen;
-    EXPECT_THROW(screen.Read(13, 50, Keys({"abcd", kHome, c.key})), BreakRequested);
-    EXPECT_EQ(screen.RowText(13), DottedRow(50, "abcd*Break*"));
-  }
+  DottedConsole screen;
+  EXPECT_THROW(screen.Read(13, 50, Keys({"abcd", kHome, Key::Char(3)})), BreakRequested);
+  EXPECT_EQ(screen.RowText(13), DottedRow(50, "abcd*Break*"));
 }
 
 // The whole break: the list file is closed with what its buffer held, the

@@ -1,6 +1,6 @@
 // The list file: the append position, the block buffer, the opening's
 // refusals, and what a retry after any single failure leaves in the file.
-#include "console/list_file.h"
+#include "console/channels/list_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "console/failure.h"
 #include "support/fake_host.h"
-#include "support/listing_stream.h"
+#include "support/listings.h"
 #include "support/test_program.h"
 
 namespace lexiphon {
@@ -22,7 +22,6 @@ using testing::FakeNode;
 using testing::HostCall;
 using testing::ListingBytes;
 using testing::ListingOperation;
-using testing::ListingOperations;
 
 void Write(ListFile& file, const ListingOperation& operation) {
   for (const testing::ListingPiece& piece : operation) {
@@ -71,7 +70,7 @@ struct RetryingListing {
 };
 
 const std::vector<ListingOperation>& FullListing() {
-  static const std::vector<ListingOperation> operations = ListingOperations(2187);
+  static const std::vector<ListingOperation> operations = testing::ExpectedOperations("2345678", testing::ListingEnd::File);
   return operations;
 }
 
@@ -517,7 +516,8 @@ class ListFileEveryFault : public ::testing::TestWithParam<Scenario> {
     clean = host.Bytes(GetParam().path);
     start = clean.size() - ListingBytes(Operations()).size();
   }
-  std::vector<ListingOperation> Operations() const { return ListingOperations(GetParam().words); }
+  std::vector<ListingOperation> Operations() const { return testing::ExpectedOperations("2345678", testing::ListingEnd::File, GetParam().words);
+  }
 
   std::size_t calls = 0;
   std::string clean;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "support/test_program.h"
 
 namespace lexiphon {

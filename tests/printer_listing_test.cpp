@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "support/listings.h"
 #include "support/test_program.h"
 

@@ -1,6 +1,6 @@
 // The printer channel: the column with its fit rule and automatic line end,
 // the opening by the first byte, and the numbers of the printer's failures.
-#include "console/printer.h"
+#include "console/channels/printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 #include "console/failure.h"
 #include "support/fake_host.h"
-#include "support/listing_stream.h"
+#include "support/listings.h"
 
 namespace lexiphon {
 namespace {
@@ -89,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrinterListing, APrintoutIsTheListingWithAFormFeedForTheClosingLines) {
   FakeHost host;
   PrinterChannel printer(host, "");
-  std::vector<testing::ListingOperation> operations = testing::ListingOperations(2187);
-  operations.resize(operations.size() - 3);  // the file's closing line ends
-  operations.push_back({{"\f", true}});
+  const std::vector<testing::ListingOperation> operations =
+      testing::ExpectedOperations("2345678", testing::ListingEnd::Printer);
   for (const testing::ListingOperation& operation : operations) {
     for (const testing::ListingPiece& piece : operation) {
       if (piece.lineEnd) {
@@ -301,7 +300,7 @@ TEST(PrinterFaults, AByteRefusedWithoutAReportIs68) {
 // byte are printed twice, and the column counts exactly what went out. Over
 // word lines (72 characters) the repeated bytes never reach the 80th column.
 TEST(PrinterFaults, AFailureAtAnyCallLeavesThePrintoutWithTheFailedAttemptAsSent) {
-  std::vector<testing::ListingOperation> operations = testing::ListingOperations(30);
+  std::vector<testing::ListingOperation> operations = testing::ExpectedOperations("2345678", testing::ListingEnd::File, 30);
   operations.erase(operations.begin(), operations.begin() + 2);  // the header
   auto print = [&](FakeHost& host, std::vector<ErrorNumber>& failures) {
     PrinterChannel printer(host, "");

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "support/listings.h"
 #include "support/test_program.h"
 #include "words/file_listing.h"

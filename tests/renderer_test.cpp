@@ -1,4 +1,4 @@
-#include "console/renderer.h"
+#include "console/tty/renderer.h"
 
 #include <gtest/gtest.h>
 

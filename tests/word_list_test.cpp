@@ -24,6 +24,8 @@ class RecordingChannel final : public OutputChannel {
   void BeginOperation() override { operations.emplace_back(); }
   void WriteText(std::string_view text) override { Record(text, false); }
   void WriteLine(std::string_view text) override { Record(text, true); }
+  bool IsOpen() const override { return false; }
+  void Close() override {}
 
   std::string stream;  // line ends as '\n'
   std::vector<std::string> texts;

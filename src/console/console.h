@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/key.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/text_channel.h"
 
@@ -37,15 +38,6 @@ class ConsoleDevice {
   virtual void DiscardPendingKeys() = 0;
   // True when keyboard and screen are both a terminal.
   virtual bool IsInteractive() const = 0;
-};
-
-// Raised by a wait when the keyboard input has ended.
-struct InputEnded {};
-
-// Raised by a wait when a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) asks the
-// program to end.
-struct TerminationRequested {
-  int signal;
 };
 
 class Console final : public TextChannel {
@@ -80,7 +72,6 @@ class Console final : public TextChannel {
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  ConsoleDevice& device() { return *device_; }
 
  private:
   Screen screen_;

@@ -3,37 +3,9 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/list_file.h"
-#include "console/printer.h"
 
 namespace lexiphon {
 namespace {
-
-struct ErrorText {
-  ErrorNumber number;
-  std::string_view message;
-};
-
-constexpr ErrorText kErrorTexts[] = {
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-};
 
 // How long "Hit any key to return to system" stands before keys typed ahead
 // are thrown away, so that a key still held from the dialogue does not
@@ -60,20 +32,13 @@ void CloseChannelsForReport(ConsoleLayer layer) {
     layer.console.WriteLine(ReportLine(failure.number, FailurePlace::CloseListFile));
   }
   try {
-    layer.printer.Close();
+    if (layer.printer.IsOpen()) layer.printer.Close();
   } catch (const OutputFailure&) {
     // Nothing of the printout is held back by closing the device.
   }
 }
 
 }  // namespace
-
-std::string_view ErrorMessage(ErrorNumber number) {
-  for (const ErrorText& text : kErrorTexts) {
-    if (text.number == number) return text.message;
-  }
-  return "Unprintable error";
-}
 
 ErrorNumber CurrentErrorNumber(const FailureState& failure) { return failure.pendingErrorNumber; }
 
@@ -100,7 +65,9 @@ void CloseAllChannels(ConsoleLayer layer) {
   if (layer.listFile.IsOpen()) {
     RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { layer.listFile.Close(); });
   }
-  RunOutputOperation(layer, FailurePlace::ClosePrinter, [&] { layer.printer.Close(); });
+  if (layer.printer.IsOpen()) {
+    RunOutputOperation(layer, FailurePlace::ClosePrinter, [&] { layer.printer.Close(); });
+  }
   throw ProgramEnd{};
 }
 

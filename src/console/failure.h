@@ -10,32 +10,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <string_view>
+
+#include "console/error_numbers.h"
+#include "console/output_channel.h"
+#include "console/program_end.h"
 
 namespace lexiphon {
 
 class Console;
-class ListFile;
-class PrinterChannel;
-
-using ErrorNumber = std::int16_t;
-
-// Thrown by a channel operation that fails.
-struct OutputFailure {
-  ErrorNumber number;
-};
-
-// Unwinds to main; the program then exits with status 0.
-struct ProgramEnd {};
-
-// Thrown by a recovery screen on Esc; the session driver answers it with the
-// closing notice.
-struct ClosingRequested {};
-
-// The message that names an ErrorNumber; "Unprintable error" for a number
-// without one.
-std::string_view ErrorMessage(ErrorNumber number);
 
 enum class ActiveRecovery : std::uint8_t { None, Disk, Printer };
 
@@ -78,8 +60,8 @@ struct FailureState {
 // failure transfer and the end of the program work on.
 struct ConsoleLayer {
   Console& console;
-  ListFile& listFile;
-  PrinterChannel& printer;
+  OutputChannel& listFile;
+  OutputChannel& printer;
   FailureState& failure;
 };
 

@@ -20,7 +20,6 @@ enum class KeyName : std::uint8_t {
   Delete,
   Function,  // F1 to F12: code holds 1 to 12
   ShiftTab,
-  Break,       // Ctrl+Break
   Unnamed,     // a key with no character that no other name covers (Alt+key, ...)
   EndOfInput,  // the keyboard input has ended: no key can ever come
 };

@@ -97,8 +97,6 @@ Edit NamedEdit(Key key) {
       return plain ? Edit::SwitchInsert : Edit::Refuse;
     case KeyName::Function:
       return key.modifiers == 0 ? Edit::Ignore : Edit::Refuse;
-    case KeyName::Break:
-      return Edit::Break;
     default:
       return Edit::Refuse;
   }

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/program_end.h"
+
 namespace lexiphon {
 
 class Console;
-
-// Thrown by ReadLine after Ctrl+C or Ctrl+Break, with "*Break*" already
-// written behind the entry; the driver answers it with EndAfterBreak.
-struct BreakRequested {};
 
 // The longest entry; a key that would make it longer is refused with the bell.
 constexpr std::size_t kLongestEntry = 255;

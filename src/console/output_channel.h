@@ -11,6 +11,12 @@ class OutputChannel : public TextChannel {
   // that can take back what a failed attempt had written, so that its retry
   // writes it exactly once, notes here where the operation began.
   virtual void BeginOperation() {}
+  // Whether the channel holds a file or device that the end of the program
+  // must close.
+  virtual bool IsOpen() const = 0;
+  // Sends what the channel holds back and closes it; fails like any other
+  // operation on the channel.
+  virtual void Close() = 0;
 
  protected:
   ~OutputChannel() = default;

@@ -9,7 +9,6 @@ void Screen::ClearScreen() {
   cells_.fill(Cell{' ', colours_});
   row_ = 1;
   column_ = 1;
-  ++generation_;
 }
 
 void Screen::MoveCursor(int row, int column) {
@@ -28,7 +27,6 @@ void Screen::ScrollTextArea() {
   auto lastRow = first + (kTextAreaRows - 1) * kScreenColumns;
   std::copy(first + kScreenColumns, lastRow + kScreenColumns, first);
   std::fill(lastRow, lastRow + kScreenColumns, Cell{' ', colours_});
-  ++generation_;
 }
 
 void Screen::LineEnd() {
@@ -47,7 +45,6 @@ void Screen::PutCharacter(std::uint8_t character) {
   if (column_ > kScreenColumns) LineEnd();
   cells_[Index(row_, column_)] = Cell{character, colours_};
   ++column_;
-  ++generation_;
 }
 
 void Screen::WriteText(std::string_view text) {

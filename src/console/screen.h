@@ -50,9 +50,6 @@ class Screen {
   Colours CurrentColours() const { return colours_; }
   // The 80 characters of a row, for tests and diagnostics.
   std::string RowText(int row) const;
-  // Counts every change to a cell; the terminal layer uses it to skip
-  // comparing when nothing changed.
-  std::uint64_t Generation() const { return generation_; }
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
@@ -62,7 +59,6 @@ class Screen {
   int row_ = 1;
   int column_ = 1;  // 81 means past the end of the row
   Colours colours_ = NormalColours;
-  std::uint64_t generation_ = 0;
 };
 
 // The text form of a number: sign place, digits, one trailing blank.

@@ -4,7 +4,7 @@
 
 #include "console/line_entry.h"
 #include "program.h"
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "session/number_entry.h"
 #include "words/file_listing.h"
 #include "words/printer_listing.h"
@@ -120,7 +120,7 @@ namespace {
     }
     ShowClosingNotice(program);
   } catch (const InputEnded&) {
-    FatalReport(program.Layer(), 62, FailurePlace::EndOfKeyboardInput);
+    FatalReport(program.Layer(), errors::kInputPastEndOfFile, FailurePlace::EndOfKeyboardInput);
   }
 }
 

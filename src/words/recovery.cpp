@@ -4,8 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "console/error_numbers.h"
 #include "program.h"
-#include "session/frames.h"
+#include "frames/frames.h"
 #include "words/file_listing.h"
 
 namespace lexiphon {
@@ -30,15 +31,15 @@ struct DiskCause {
 };
 
 const DiskCause kDiskCauses[] = {
-    {{70}, "The disk has a write-protect tab.", "", "", "", false,
+    {{errors::kPermissionDenied}, "The disk has a write-protect tab.", "", "", "", false,
      "See if you can remove the tab or replace the disk.", kTryAgain, false},
-    {{71}, "The disk drive door seems to be open.", "", "", "", false, "Please close the door.",
+    {{errors::kDiskNotReady}, "The disk drive door seems to be open.", "", "", "", false, "Please close the door.",
      kTryAgain, false},
-    {{61, 72}, "The disk is full or defective.  Try replacing it with", " another.", kStartAgain,
+    {{errors::kDiskFull, errors::kDiskMediaError}, "The disk is full or defective.  Try replacing it with", " another.", kStartAgain,
      "", true, "", kEscOnly, false},
-    {{68}, "The computer does not recognize the disk drive you specified.", "", "", "", false, "",
+    {{errors::kDeviceUnavailable}, "The computer does not recognize the disk drive you specified.", "", "", "", false, "",
      kReenterName, true},
-    {{64, 75, 76}, "You entered an illegal filename or a subdirectory that does", " not exist.",
+    {{errors::kBadFileName, errors::kPathFileAccessError, errors::kPathNotFound}, "You entered an illegal filename or a subdirectory that does", " not exist.",
      "Or perhaps you named an existing file that is marked as", " 'read only.'", false, "",
      kReenterName, true},
     {{}, "We are unable to identify the specific problem.", "", kStartAgain, "", true, "", kEscOnly,

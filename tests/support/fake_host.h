@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host.h"
+#include "console/channels/host.h"
 
 namespace lexiphon::testing {
 

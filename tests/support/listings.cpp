@@ -7,17 +7,6 @@ namespace {
 
 constexpr const char* kKeys[10] = {"0", "1", "ABC", "DEF", "GHI", "JKL", "MNO", "PRS", "TUV", "WXY"};
 
-// Header, empty line and the word lines, the last line of words left open.
-std::string ListingBody(std::string_view digits) {
-  std::string bytes = ExpectedHeader(digits) + "\r\n\r\n";
-  int total = ExpectedWordTotal(digits);
-  for (int k = 0; k < total; ++k) {
-    bytes += ExpectedWord(digits, k) + "     ";
-    if (k % 6 == 5) bytes += "\r\n";
-  }
-  return bytes;
-}
-
 }  // namespace
 
 void PrepareNumber(Program& program, std::string_view digits) {
@@ -56,12 +45,45 @@ std::string ExpectedHeader(std::string_view digits) {
          (total == 1 ? " word" : " words") + " representing telephone number " + number + ":";
 }
 
+std::vector<ListingOperation> ExpectedOperations(std::string_view digits, ListingEnd end, int words) {
+  const std::string header = ExpectedHeader(digits);
+  const std::size_t split = header.find("number ");
+  std::vector<ListingOperation> operations;
+  operations.push_back({{header.substr(0, split), false}});
+  operations.push_back({{header.substr(split), true}});
+  operations.push_back({{"", true}});
+  const int total = words < 0 ? ExpectedWordTotal(digits) : words;
+  for (int k = 0; k < total; ++k) {
+    const std::string word = ExpectedWord(digits, k);
+    operations.push_back({{word.substr(0, 4), false}});
+    operations.push_back({{word.substr(4) + "     ", false}});
+    if ((k + 1) % 6 == 0) operations.push_back({{"", true}});
+  }
+  if (end == ListingEnd::Printer) {
+    operations.push_back({{"\f", true}});
+  } else {
+    for (int i = 0; i < 3; ++i) operations.push_back({{"", true}});
+  }
+  return operations;
+}
+
+std::string ListingBytes(const std::vector<ListingOperation>& operations) {
+  std::string bytes;
+  for (const ListingOperation& operation : operations) {
+    for (const ListingPiece& piece : operation) {
+      bytes += piece.text;
+      if (piece.lineEnd) bytes += "\r\n";
+    }
+  }
+  return bytes;
+}
+
 std::string ExpectedFileBytes(std::string_view digits) {
-  return ListingBody(digits) + "\r\n\r\n\r\n";
+  return ListingBytes(ExpectedOperations(digits, ListingEnd::File));
 }
 
 std::string ExpectedPrinterBytes(std::string_view digits) {
-  return ListingBody(digits) + "\f\r\n";
+  return ListingBytes(ExpectedOperations(digits, ListingEnd::Printer));
 }
 
 }  // namespace lexiphon::testing

@@ -1,9 +1,9 @@
-#include "console/keys.h"
+#include "console/tty/key_decoder.h"
 
 #include <cstdint>
 
 #include "console/cp437.h"
-#include "console/tty_sequences.h"
+#include "console/tty/key_sequences.h"
 
 namespace lexiphon {
 namespace {

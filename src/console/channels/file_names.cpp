@@ -1,10 +1,10 @@
-#include "console/file_names.h"
+#include "console/channels/file_names.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 
-#include "console/errno_map.h"
+#include "console/channels/errno_map.h"
 
 namespace lexiphon {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/tty/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,16 +15,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
-#include "console/renderer.h"
-#include "console/tty_mode.h"
-#include "console/tty_signals.h"
+#include "console/program_end.h"
+#include "console/tty/key_decoder.h"
+#include "console/tty/renderer.h"
+#include "console/tty/raw_mode.h"
+#include "console/tty/signals.h"
 
 namespace lexiphon {
 namespace {
 
-constexpr int kInput = STDIN_FILENO;
-constexpr int kOutput = STDOUT_FILENO;
 // Row 25 only ever holds blanks, so 24 rows lose nothing.
 constexpr int kLeastRows = kTextAreaRows;
 constexpr int kLeastColumns = kScreenColumns;
@@ -44,28 +43,14 @@ struct Size {
 
 // The terminal's size; 80 by 25 when it has none (output to a file or a
 // pipe) or reports none.
-Size TerminalSize() {
+Size TerminalSize(int output, int input) {
   winsize size{};
-  for (int fd : {kOutput, kInput}) {
+  for (int fd : {output, input}) {
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       return Size{size.ws_row, size.ws_col};
     }
   }
   return Size{kScreenRows, kScreenColumns};
-}
-
-TerminalTraits TraitsFromEnvironment() {
-  TerminalTraits traits;
-  traits.charset = LocaleCharset();
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
-    traits.cursorStyle = CursorStyle::LinuxConsole;
-  }
-  return traits;
-}
-
-double EscapeDelay() {
-  return std::getenv("SSH_CONNECTION") != nullptr ? kRemoteEscapeDelay : kLocalEscapeDelay;
 }
 
 // What a crash or a stop writes: the terminal's defaults back and the cursor
@@ -97,7 +82,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 class TerminalDevice final : public ConsoleDevice {
  public:
-  explicit TerminalDevice(TerminalTraits traits);
+  explicit TerminalDevice(const TerminalSettings& settings);
   ~TerminalDevice() override { Restore(); }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -120,6 +105,8 @@ class TerminalDevice final : public ConsoleDevice {
   void TakeSize();
   void Restore();
 
+  const int input_;
+  const int output_;
   SignalWatch signals_;
   RawMode rawMode_;
   Renderer renderer_;
@@ -135,15 +122,17 @@ class TerminalDevice final : public ConsoleDevice {
   bool restored_ = false;
 };
 
-TerminalDevice::TerminalDevice(TerminalTraits traits)
-    : renderer_(traits),
-      decoder_(EscapeDelay()),
-      inputIsTerminal_(isatty(kInput) == 1),
-      outputIsTerminal_(isatty(kOutput) == 1) {
+TerminalDevice::TerminalDevice(const TerminalSettings& settings)
+    : input_(settings.input),
+      output_(settings.output),
+      renderer_(settings.traits),
+      decoder_(settings.escapeDelay),
+      inputIsTerminal_(isatty(input_) == 1),
+      outputIsTerminal_(isatty(output_) == 1) {
   clock_gettime(CLOCK_MONOTONIC, &start_);
-  rawMode_.Enter(kInput);
-  SetEmergencyRestore(kInput, rawMode_.Active() ? &rawMode_.Saved() : nullptr, kOutput,
-                      EmergencyBytes(traits.cursorStyle));
+  rawMode_.Enter(input_);
+  SetEmergencyRestore(input_, rawMode_.Active() ? &rawMode_.Saved() : nullptr, output_,
+                      EmergencyBytes(settings.traits.cursorStyle));
   TakeSize();
 }
 
@@ -155,7 +144,7 @@ double TerminalDevice::Now() const {
 }
 
 void TerminalDevice::TakeSize() {
-  size_ = TerminalSize();
+  size_ = TerminalSize(output_, input_);
   tooSmall_ = size_.rows < kLeastRows || size_.columns < kLeastColumns;
   noticeShown_ = false;
   renderer_.Invalidate(std::min(size_.rows, kScreenRows));
@@ -170,7 +159,7 @@ void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
     noticeShown_ = true;
   }
   // One write per flush: the terminal never shows half a frame.
-  WriteAll(kOutput, frame_);
+  WriteAll(output_, frame_);
 }
 
 void TerminalDevice::Show(const Screen& screen) {
@@ -203,7 +192,7 @@ void TerminalDevice::SleepUntil(const Screen& screen, double deadline) {
 // Blocks until a key byte or a signal arrives, or the deadline passes.
 void TerminalDevice::WaitForEvent(const Screen& screen, CursorShape cursor,
                                   std::optional<double> deadline) {
-  pollfd fds[2] = {{signals_.Descriptor(), POLLIN, 0}, {kInput, POLLIN, 0}};
+  pollfd fds[2] = {{signals_.Descriptor(), POLLIN, 0}, {input_, POLLIN, 0}};
   nfds_t count = inputOpen_ && decoder_.Buffered() < kTypeAhead ? 2 : 1;
   int timeout = -1;
   if (deadline) {
@@ -229,7 +218,7 @@ void TerminalDevice::HandleSignals(const Screen& screen, CursorShape cursor) {
 
 void TerminalDevice::ReadInput() {
   char buffer[4096];
-  ssize_t n = read(kInput, buffer, sizeof buffer);
+  ssize_t n = read(input_, buffer, sizeof buffer);
   if (n > 0) {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -245,14 +234,14 @@ void TerminalDevice::InputEnded() {
 void TerminalDevice::DiscardPendingKeys() {
   decoder_.Clear();
   if (inputIsTerminal_) {
-    tcflush(kInput, TCIFLUSH);
+    tcflush(input_, TCIFLUSH);
     return;
   }
   char buffer[4096];
   for (int i = 0; i < kDiscardReads && inputOpen_; ++i) {
-    pollfd readable{kInput, POLLIN, 0};
+    pollfd readable{input_, POLLIN, 0};
     if (poll(&readable, 1, 0) <= 0) break;
-    ssize_t n = read(kInput, buffer, sizeof buffer);
+    ssize_t n = read(input_, buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) InputEnded();
   }
   decoder_.Clear();
@@ -265,15 +254,27 @@ void TerminalDevice::Restore() {
   restored_ = true;
   frame_.clear();
   renderer_.Restore(frame_);
-  WriteAll(kOutput, frame_);
+  WriteAll(output_, frame_);
   rawMode_.Leave();
   ClearEmergencyRestore();
 }
 
 }  // namespace
 
-std::unique_ptr<ConsoleDevice> StartTerminal() {
-  return std::make_unique<TerminalDevice>(TraitsFromEnvironment());
+TerminalSettings SettingsFromEnvironment() {
+  TerminalSettings settings;
+  settings.traits.charset = LocaleCharset();
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
+    settings.traits.cursorStyle = CursorStyle::LinuxConsole;
+  }
+  // Over a network a sequence may arrive in pieces.
+  if (std::getenv("SSH_CONNECTION") != nullptr) settings.escapeDelay = kRemoteEscapeDelay;
+  return settings;
+}
+
+std::unique_ptr<ConsoleDevice> StartTerminal(const TerminalSettings& settings) {
+  return std::make_unique<TerminalDevice>(settings);
 }
 
 }  // namespace lexiphon

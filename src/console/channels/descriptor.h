@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "console/host.h"
+#include "console/channels/host.h"
 
 namespace lexiphon {
 

@@ -1,4 +1,4 @@
-#include "console/tty_signals.h"
+#include "console/tty/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+
+#include "console/program_end.h"
 
 namespace lexiphon {
 namespace {
@@ -21,7 +23,6 @@ constexpr std::array kWatchedSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSE
 // and bytes that are set up before the handlers can run.
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gContinued = 0;
-volatile std::sig_atomic_t gTermination = 0;
 int gPipe[2] = {-1, -1};
 
 struct EmergencyState {
@@ -83,11 +84,11 @@ void DieBySignal(int signal) {
 void OnTermination(int signal) {
   // A second request while the first still waits for the program to reach a
   // wait (it may be blocked in a write) is not left waiting.
-  if (gTermination != 0) {
+  if (PendingTermination() != 0) {
     DieBySignal(signal);
     return;
   }
-  gTermination = signal;
+  NoteTermination(signal);
   Wake();
 }
 
@@ -137,13 +138,6 @@ void InstallHandler(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-void Ignore(int signal) {
-  struct sigaction action{};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-}
-
 void (*HandlerFor(int signal))(int) {
   if (IsTermination(signal)) return OnTermination;
   if (std::find(kCrashSignals.begin(), kCrashSignals.end(), signal) != kCrashSignals.end()) {
@@ -168,12 +162,10 @@ void MakePipe() {
 }  // namespace
 
 SignalWatch::SignalWatch() {
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
   MakePipe();
   gResized = 0;
   gContinued = 0;
-  gTermination = 0;
+  TakeTermination();
   for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
     sigaction(kWatchedSignals[i], nullptr, &gPrevious[i]);
     InstallHandler(kWatchedSignals[i], HandlerFor(kWatchedSignals[i]));
@@ -192,8 +184,6 @@ SignalWatch::~SignalWatch() {
 
 int SignalWatch::Descriptor() const { return gPipe[0]; }
 
-int PendingTermination() { return gTermination; }
-
 SignalEvents SignalWatch::Take() {
   char buffer[64];
   while (gPipe[0] >= 0 && read(gPipe[0], buffer, sizeof buffer) > 0) {
@@ -201,10 +191,9 @@ SignalEvents SignalWatch::Take() {
   SignalEvents events;
   events.resized = gResized != 0;
   events.continued = gContinued != 0;
-  events.termination = gTermination;
+  events.termination = TakeTermination();
   gResized = 0;
   gContinued = 0;
-  gTermination = 0;
   return events;
 }
 

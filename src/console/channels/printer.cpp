@@ -1,11 +1,11 @@
-#include "console/printer.h"
+#include "console/channels/printer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
-#include "console/descriptor.h"
-#include "console/errno_map.h"
+#include "console/channels/descriptor.h"
+#include "console/channels/errno_map.h"
 
 namespace lexiphon {
 namespace {

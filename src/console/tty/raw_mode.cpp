@@ -1,4 +1,4 @@
-#include "console/tty_mode.h"
+#include "console/tty/raw_mode.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "console/tty_sequences.h"
+#include "console/tty/key_sequences.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "console/keys.h"
+#include "console/tty/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,32 +1,12 @@
-// The ErrorNumbers that the list file and the printer raise, and how the
-// system's errno answers map onto them. The same errno can mean different
+// How the system's errno answers map onto the ErrorNumbers that the list
+// file and the printer raise. The same errno can mean different
 // things depending on the call: what matters is the operation.
 #pragma once
 
-#include "console/failure.h"
-#include "console/host.h"
+#include "console/channels/host.h"
+#include "console/error_numbers.h"
 
 namespace lexiphon {
-
-namespace errors {
-inline constexpr ErrorNumber kDeviceTimeout = 24;
-inline constexpr ErrorNumber kDeviceFault = 25;
-inline constexpr ErrorNumber kOutOfPaper = 27;
-inline constexpr ErrorNumber kBadFileNameOrNumber = 52;
-inline constexpr ErrorNumber kFileNotFound = 53;
-inline constexpr ErrorNumber kBadFileMode = 54;
-inline constexpr ErrorNumber kFileAlreadyOpen = 55;
-inline constexpr ErrorNumber kDeviceIoError = 57;
-inline constexpr ErrorNumber kDiskFull = 61;
-inline constexpr ErrorNumber kBadFileName = 64;
-inline constexpr ErrorNumber kTooManyFiles = 67;
-inline constexpr ErrorNumber kDeviceUnavailable = 68;
-inline constexpr ErrorNumber kPermissionDenied = 70;
-inline constexpr ErrorNumber kDiskNotReady = 71;
-inline constexpr ErrorNumber kDiskMediaError = 72;
-inline constexpr ErrorNumber kPathFileAccessError = 75;
-inline constexpr ErrorNumber kPathNotFound = 76;
-}  // namespace errors
 
 // The answers that mean the disk could not take the bytes: the list file is
 // lost for this listing.

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/host.h"
+#include "console/channels/host.h"
 #include "console/output_channel.h"
 
 namespace lexiphon {
@@ -39,8 +39,8 @@ class ListFile final : public OutputChannel {
   // CloseListFile: sends what the buffer holds, makes sure the bytes are on
   // the disk, and closes the file. Does nothing when the file is closed;
   // fails with 52 when a full disk lost bytes of the listing.
-  void Close();
-  bool IsOpen() const { return state_ == State::Open; }
+  void Close() override;
+  bool IsOpen() const override { return state_ == State::Open; }
   void BeginOperation() override;
 
   // The name after resolving, as "C:\LISTS\LIST.TXT"; empty before the first

@@ -1,12 +1,11 @@
-#include "console/list_file.h"
+#include "console/channels/list_file.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "console/descriptor.h"
-#include "console/errno_map.h"
-#include "console/failure.h"
-#include "console/file_names.h"
+#include "console/channels/descriptor.h"
+#include "console/channels/errno_map.h"
+#include "console/channels/file_names.h"
 
 namespace lexiphon {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/errno_map.h"
+#include "console/channels/errno_map.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "console/host.h"
+#include "console/channels/host.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,7 @@
 #include <ctime>
 #include <map>
 
-#include "console/console.h"
-#include "console/tty_signals.h"
+#include "console/program_end.h"
 
 namespace lexiphon {
 namespace {

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/host.h"
+#include "console/channels/host.h"
+#include "console/error_numbers.h"
 
 namespace lexiphon {
 

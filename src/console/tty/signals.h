@@ -19,10 +19,9 @@ struct SignalEvents {
 
 class SignalWatch {
  public:
-  // Installs the handlers; SIGPIPE and SIGXFSZ are ignored from here on, so
-  // that a write that fails returns an error instead of ending the program.
+  // Installs the handlers.
   SignalWatch();
-  // Puts the previous handlers back (the two ignored signals stay ignored).
+  // Puts the previous handlers back.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
@@ -32,12 +31,6 @@ class SignalWatch {
   // What came since the last call; empties the pipe.
   SignalEvents Take();
 };
-
-// The termination signal that has come and that no wait has acted on yet,
-// else 0. Such a signal interrupts a call blocked outside the wait loop (a
-// write to a reader that has stopped reading) instead of letting it resume,
-// and the interrupted call asks this whether to give up.
-int PendingTermination();
 
 // What the crash handlers, a repeated termination signal and a stop put back:
 // the terminal's saved modes (when fd is a terminal in raw mode) and the bytes

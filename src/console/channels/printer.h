@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
-#include "console/host.h"
+#include "console/channels/host.h"
+#include "console/error_numbers.h"
 #include "console/output_channel.h"
 
 namespace lexiphon {
@@ -34,9 +34,9 @@ class PrinterChannel final : public OutputChannel {
   void WriteText(std::string_view text) override;
   void WriteLine(std::string_view text) override;
   // Closes the device if it was opened; used only when the program ends.
-  void Close();
+  void Close() override;
 
-  bool IsOpen() const { return file_ >= 0; }
+  bool IsOpen() const override { return file_ >= 0; }
   int Column() const { return column_; }
 
  private:
