@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/channels/host.h"
-#include "program.h"
 #include "frames/frames.h"
+#include "program.h"
 #include "support/headless.h"
 #include "support/listings.h"
 #include "words/file_listing.h"

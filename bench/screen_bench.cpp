@@ -11,9 +11,9 @@
 
 #include "console/cp437.h"
 #include "console/tty/renderer.h"
+#include "frames/frames.h"
 #include "program.h"
 #include "session/driver.h"
-#include "frames/frames.h"
 #include "session/number_entry.h"
 
 namespace lexiphon {
@@ -69,8 +69,7 @@ ProgramScreens DrawProgramScreens() {
     } catch (const InputEnded&) {
       // The script ends at the menu.
     }
-    ProgramScreens screens{device->screens.front(), device->screens.at(1),
-                           device->screens.back()};
+    ProgramScreens screens{device->screens.front(), device->screens.at(1), device->screens.back()};
     return screens;
   }
 }

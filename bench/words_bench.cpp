@@ -14,8 +14,8 @@
 
 #include "console/cp437.h"
 #include "console/tty/renderer.h"
-#include "program.h"
 #include "frames/frames.h"
+#include "program.h"
 #include "session/number_entry.h"
 #include "words/screen_listing.h"
 #include "words/word_list.h"
@@ -88,8 +88,8 @@ class NullChannel final : public OutputChannel {
 };
 
 constexpr ListingChannel::Places kFilePlaces{
-    FailurePlace::ListFileHeaderFirstPart,  FailurePlace::ListFileHeaderSecondPart,
-    FailurePlace::ListFileHeaderEmptyLine,  FailurePlace::ListFileWordFirstLetters,
+    FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
+    FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
     FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
 };
 
@@ -109,9 +109,9 @@ std::unique_ptr<Program> MakeProgram(std::unique_ptr<ScriptedDevice> device,
 
 void ReportPerWord(benchmark::State& state, long allocationsDuring) {
   state.SetItemsProcessed(state.iterations() * kAllWords);
-  state.counters["ns_per_word"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kAllWords),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_word"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kAllWords),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocations_per_enumeration"] =
       static_cast<double>(allocationsDuring) / static_cast<double>(state.iterations());
 }

@@ -16,8 +16,8 @@ void Check(bool condition) {
 }
 
 bool Forbidden(char c) {
-  return static_cast<unsigned char>(c) < 32 || std::string_view("\"+,:;<=>[]|*?\\/").find(c) !=
-                                                   std::string_view::npos;
+  return static_cast<unsigned char>(c) < 32 ||
+         std::string_view("\"+,:;<=>[]|*?\\/").find(c) != std::string_view::npos;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ int main() {
   int signal = 0;
   {
     const char* redirection = std::getenv("LEXIPHON_LPT1");
-    Program program(StartTerminal(SettingsFromEnvironment()), MakeSystemHost(), redirection ? redirection : "");
+    Program program(StartTerminal(SettingsFromEnvironment()), MakeSystemHost(),
+                    redirection ? redirection : "");
     signal = RunProgram(program);
   }  // the terminal is restored here, whatever ended the run
   if (signal != 0) {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
-#include "console/failure.h"
 #include "console/channels/host.h"
 #include "console/channels/list_file.h"
 #include "console/channels/printer.h"
+#include "console/console.h"
+#include "console/failure.h"
 #include "dial.h"
 
 namespace lexiphon {

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
 #include "console/channels/host.h"
 #include "console/channels/list_file.h"
 #include "console/channels/printer.h"
+#include "console/failure.h"
 #include "support/listings.h"
 
 namespace {
@@ -105,7 +105,8 @@ std::vector<ListingOperation> Listing(const Options& options, ListingEnd end) {
 }
 
 template <class Channel>
-bool WriteOperations(Runner& runner, Channel& channel, const std::vector<ListingOperation>& operations) {
+bool WriteOperations(Runner& runner, Channel& channel,
+                     const std::vector<ListingOperation>& operations) {
   for (std::size_t i = 0; i < operations.size(); ++i) {
     bool done = runner.Attempt("write " + std::to_string(i + 1), [&] {
       channel.BeginOperation();
@@ -155,12 +156,15 @@ bool ListToPrinter(const Options& options, lexiphon::Host& host) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s list|printer NAME [--words N] [--retries N] [--between CMD] "
-                 "[--after-open CMD]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s list|printer NAME [--words N] [--retries N] [--between CMD] "
+                 "[--after-open CMD]\n",
+                 argv[0]);
     return 2;
   }
   std::unique_ptr<lexiphon::Host> host = lexiphon::MakeSystemHost();
-  const bool done = options.channel == "list" ? ListToFile(options, *host) : ListToPrinter(options, *host);
+  const bool done =
+      options.channel == "list" ? ListToFile(options, *host) : ListToPrinter(options, *host);
   std::printf(done ? "done\n" : "gave up\n");
   return done ? 0 : 1;
 }

@@ -31,7 +31,9 @@ TEST(ChannelMenu, RowThirteenWithReverseInitials) {
 TEST(ChannelMenu, KeysThatChooseNothingAreSwallowedOneByOne) {
   TestProgram t;
   DrawWorkScreen(t.program);
-  t.keyboard.Type("x1 \r\x1b" "q");
+  t.keyboard.Type(
+      "x1 \r\x1b"
+      "q");
   t.keyboard.Press(Key::Named(KeyName::Up));
   t.keyboard.Press(Key::Named(KeyName::Function));
   EXPECT_THROW(ChooseChannel(t.program), InputEnded);
@@ -44,11 +46,11 @@ TEST(ChannelMenu, KeysThatChooseNothingAreSwallowedOneByOne) {
 
 TEST(AnotherNumber, OnlyYesKeysAskForAnotherNumber) {
   const std::pair<Key, bool> cases[] = {
-      {Key::Char('y'), true},          {Key::Char('Y'), true},
-      {Key::Char('\r'), true},         {Key::Char('n'), false},
-      {Key::Char('N'), false},         {Key::Char(' '), false},
-      {Key::Char('\x1b'), false},      {Key::Named(KeyName::Up), false},
-      {Key::Char('\n'), false},        {Key::Named(KeyName::Function), false},
+      {Key::Char('y'), true},     {Key::Char('Y'), true},
+      {Key::Char('\r'), true},    {Key::Char('n'), false},
+      {Key::Char('N'), false},    {Key::Char(' '), false},
+      {Key::Char('\x1b'), false}, {Key::Named(KeyName::Up), false},
+      {Key::Char('\n'), false},   {Key::Named(KeyName::Function), false},
   };
   for (auto [key, yes] : cases) {
     TestProgram t;

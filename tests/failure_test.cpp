@@ -44,9 +44,8 @@ TEST(FailureTransfer, FatalReportOnATerminalWaitsForOneFreshKey) {
   t.keyboard.Type("typed ahead");
   t.program.console.MoveCursor(3, 1);
   FlakyOperation operation{{99}};
-  EXPECT_THROW(
-      RunOutputOperation(t.program.Layer(), FailurePlace::PrinterWordLineEnd, operation),
-      ProgramEnd);
+  EXPECT_THROW(RunOutputOperation(t.program.Layer(), FailurePlace::PrinterWordLineEnd, operation),
+               ProgramEnd);
   const Screen& screen = t.program.console.screen();
   EXPECT_EQ(Trimmed(screen.RowText(4)),
             "Unprintable error in line 0 of module LEXIPHON at address 0002:0006");
@@ -121,13 +120,13 @@ TEST(FailureTransfer, AFailureWhileTheProgramEndsIsFatal) {
 
 TEST(FailureTransfer, MessagesOfEveryNumber) {
   const std::pair<ErrorNumber, const char*> cases[] = {
-      {24, "Device timeout"},         {25, "Device fault"},      {27, "Out of paper"},
-      {52, "Bad file name or number"}, {53, "File not found"},    {54, "Bad file mode"},
-      {55, "File already open"},      {57, "Device I/O error"},  {61, "Disk full"},
-      {62, "Input past end of file"}, {64, "Bad file name"},     {67, "Too many files"},
-      {68, "Device unavailable"},     {70, "Permission denied"}, {71, "Disk not ready"},
-      {72, "Disk-media error"},       {75, "Path/File access error"},
-      {76, "Path not found"},         {0, "Unprintable error"},  {58, "Unprintable error"},
+      {24, "Device timeout"},          {25, "Device fault"},           {27, "Out of paper"},
+      {52, "Bad file name or number"}, {53, "File not found"},         {54, "Bad file mode"},
+      {55, "File already open"},       {57, "Device I/O error"},       {61, "Disk full"},
+      {62, "Input past end of file"},  {64, "Bad file name"},          {67, "Too many files"},
+      {68, "Device unavailable"},      {70, "Permission denied"},      {71, "Disk not ready"},
+      {72, "Disk-media error"},        {75, "Path/File access error"}, {76, "Path not found"},
+      {0, "Unprintable error"},        {58, "Unprintable error"},
   };
   for (auto [number, message] : cases) EXPECT_EQ(ErrorMessage(number), message) << number;
 }

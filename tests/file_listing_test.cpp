@@ -18,7 +18,9 @@ using testing::TestProgram;
 std::string Trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
 
 // The inside of a work-screen row, columns 2 to 78, without trailing blanks.
-std::string Inside(const Screen& screen, int row) { return Trimmed(screen.RowText(row).substr(1, 77)); }
+std::string Inside(const Screen& screen, int row) {
+  return Trimmed(screen.RowText(row).substr(1, 77));
+}
 
 void ListWithName(TestProgram& t, std::string_view digits, std::string_view typed) {
   PrepareNumber(t.program, digits);
@@ -104,7 +106,8 @@ TEST(FileListing, SecondListingFollowsTheFirstInTheSameFile) {
   TestProgram t;
   ListWithName(t, "1001023", "");
   ListWithName(t, "1001023", "");
-  EXPECT_EQ(t.host.Bytes("/100-1023.LST"), ExpectedFileBytes("1001023") + ExpectedFileBytes("1001023"));
+  EXPECT_EQ(t.host.Bytes("/100-1023.LST"),
+            ExpectedFileBytes("1001023") + ExpectedFileBytes("1001023"));
 }
 
 TEST(FileListing, ExistingFileIsAppendedAtItsEndMark) {

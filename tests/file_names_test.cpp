@@ -1,13 +1,14 @@
 // Resolving list-file names: what the user types, the full name it becomes
 // or the number it fails with, and the Linux file that the opening reaches.
+#include "console/channels/file_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/channels/file_names.h"
 #include "console/channels/list_file.h"
+#include "console/failure.h"
 #include "support/fake_host.h"
 
 namespace lexiphon {
@@ -25,13 +26,15 @@ std::string DirectoryOfLength(std::size_t length) {
 
 struct NameCase {
   std::string entry;
-  std::string fullName;      // expected full name, when the opening succeeds
-  ErrorNumber error;         // expected number, when it fails
-  std::string opened;        // the Linux file that receives the listing
+  std::string fullName;  // expected full name, when the opening succeeds
+  ErrorNumber error;     // expected number, when it fails
+  std::string opened;    // the Linux file that receives the listing
   std::string directory = "/LISTS";
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.entry << "\" in " << c.directory; }
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << '"' << c.entry << "\" in " << c.directory;
+}
 
 class NameResolving : public ::testing::TestWithParam<NameCase> {
  protected:
@@ -86,44 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"abcdefghijklmno", "C:\\LISTS\\ABCDEFGH.IJK", 0, "/LISTS/ABCDEFGH.IJK"},
         NameCase{"abc.lstxyz", "C:\\LISTS\\ABC.LST", 0, "/LISTS/ABC.LST"},
         NameCase{"list.", "C:\\LISTS\\LIST", 0, "/LISTS/LIST"},
-        NameCase{"abcdefghij.lst", "", 64, ""},
-        NameCase{"a.b.c", "", 64, ""},
-        NameCase{"list*.lst", "", 64, ""},
-        NameCase{"list?", "", 64, ""},
-        NameCase{"a|b", "", 64, ""},
-        NameCase{"a+b", "", 64, ""},
-        NameCase{"a,b", "", 64, ""},
-        NameCase{"a;b", "", 64, ""},
-        NameCase{"a<b", "", 64, ""},
-        NameCase{"a=b", "", 64, ""},
-        NameCase{"a>b", "", 64, ""},
-        NameCase{"a[b", "", 64, ""},
-        NameCase{"a]b", "", 64, ""},
-        NameCase{"a\"b", "", 64, ""},
-        NameCase{"ab:c", "", 64, ""},
+        NameCase{"abcdefghij.lst", "", 64, ""}, NameCase{"a.b.c", "", 64, ""},
+        NameCase{"list*.lst", "", 64, ""}, NameCase{"list?", "", 64, ""},
+        NameCase{"a|b", "", 64, ""}, NameCase{"a+b", "", 64, ""}, NameCase{"a,b", "", 64, ""},
+        NameCase{"a;b", "", 64, ""}, NameCase{"a<b", "", 64, ""}, NameCase{"a=b", "", 64, ""},
+        NameCase{"a>b", "", 64, ""}, NameCase{"a[b", "", 64, ""}, NameCase{"a]b", "", 64, ""},
+        NameCase{"a\"b", "", 64, ""}, NameCase{"ab:c", "", 64, ""},
         NameCase{"a:b", "", 68, ""},  // drive A
-        NameCase{"a\x1f" "b", "", 64, ""},
-        NameCase{".x", "", 64, ""},
-        NameCase{"...", "", 64, ""},
-        NameCase{"sub\\..x", "", 64, ""},
+        NameCase{"a\x1f"
+                 "b",
+                 "", 64, ""},
+        NameCase{".x", "", 64, ""}, NameCase{"...", "", 64, ""}, NameCase{"sub\\..x", "", 64, ""},
         NameCase{"", "", 52, ""},
         // Device words, with their colon only.
-        NameCase{"lpt1:", "", 54, ""},
-        NameCase{"KYBD:", "", 54, ""},
-        NameCase{"scrn:", "", 54, ""},
-        NameCase{"Cons:", "", 54, ""},
-        NameCase{"lpt2:anything", "", 54, ""},
-        NameCase{"lpt3:", "", 54, ""},
-        NameCase{"pipe:", "", 68, ""},
-        NameCase{"com1:9600,n,8,1", "", 68, ""},
-        NameCase{"com2:", "", 68, ""},
+        NameCase{"lpt1:", "", 54, ""}, NameCase{"KYBD:", "", 54, ""}, NameCase{"scrn:", "", 54, ""},
+        NameCase{"Cons:", "", 54, ""}, NameCase{"lpt2:anything", "", 54, ""},
+        NameCase{"lpt3:", "", 54, ""}, NameCase{"pipe:", "", 68, ""},
+        NameCase{"com1:9600,n,8,1", "", 68, ""}, NameCase{"com2:", "", 68, ""},
         NameCase{"lpt1", "C:\\LISTS\\LPT1", 0, "/LISTS/LPT1"},
         // Drives: only C exists; a relative name on another drive fails
         // before its characters are looked at.
-        NameCase{"d:list.txt", "", 68, ""},
-        NameCase{"d:a|b", "", 68, ""},
-        NameCase{"d:\\list.txt", "", 68, ""},
-        NameCase{"d:\\a|b", "", 64, ""},
+        NameCase{"d:list.txt", "", 68, ""}, NameCase{"d:a|b", "", 68, ""},
+        NameCase{"d:\\list.txt", "", 68, ""}, NameCase{"d:\\a|b", "", 64, ""},
         NameCase{"C:\\LISTS\\list.txt", "C:\\LISTS\\LIST.TXT", 0, "/LISTS/LIST.TXT"},
         // Directories, dots, and climbing.
         NameCase{"\\list.txt", "C:\\LIST.TXT", 0, "/LIST.TXT"},
@@ -131,15 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{".\\x", "C:\\LISTS\\X", 0, "/LISTS/X"},
         NameCase{"sub\\..\\x", "C:\\LISTS\\X", 0, "/LISTS/X"},
         NameCase{"sub//x", "C:\\LISTS\\SUB\\X", 0, "/LISTS/sub/X"},
-        NameCase{"..\\x.lst", "C:\\X.LST", 0, "/X.LST"},
-        NameCase{"..\\..\\x.lst", "", 64, ""},
-        NameCase{"\\..", "", 64, ""},
-        NameCase{"nodir\\x.lst", "", 76, ""},
-        NameCase{"old.lst\\x.lst", "", 76, ""},
-        NameCase{"sub", "", 75, ""},
-        NameCase{"sub\\", "", 75, ""},
-        NameCase{".", "", 75, ""},
-        NameCase{"c:", "", 75, ""},
+        NameCase{"..\\x.lst", "C:\\X.LST", 0, "/X.LST"}, NameCase{"..\\..\\x.lst", "", 64, ""},
+        NameCase{"\\..", "", 64, ""}, NameCase{"nodir\\x.lst", "", 76, ""},
+        NameCase{"old.lst\\x.lst", "", 76, ""}, NameCase{"sub", "", 75, ""},
+        NameCase{"sub\\", "", 75, ""}, NameCase{".", "", 75, ""}, NameCase{"c:", "", 75, ""},
         NameCase{"\\", "", 75, ""},
         // Linux: real names of the working directory are kept as they are,
         // typed names match existing entries whatever their case.
@@ -148,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"old.lst", "C:\\LISTS\\OLD.LST", 0, "/LISTS/Old.Lst"},
         NameCase{"\\twins\\list.txt", "C:\\TWINS\\LIST.TXT", 0, "/twins/List.txt"},
         NameCase{"\\dev\\null", "C:\\DEV\\NULL", 0, "/dev/null"},
-        NameCase{"\\dev\\sda", "", 75, ""},
-        NameCase{"\\run\\control", "", 75, ""},
+        NameCase{"\\dev\\sda", "", 75, ""}, NameCase{"\\run\\control", "", 75, ""},
         // The 129-character limit counts the working directory too.
         NameCase{"abcdefgh.txt", OnDrive(DirectoryOfLength(114) + "/ABCDEFGH.TXT"), 0,
                  DirectoryOfLength(114) + "/ABCDEFGH.TXT", DirectoryOfLength(114)},

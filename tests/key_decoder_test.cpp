@@ -18,7 +18,9 @@ namespace {
 
 using Keys = std::vector<Key>;
 
-constexpr Key Named(KeyName name, std::uint8_t modifiers = 0) { return Key::Named(name, modifiers); }
+constexpr Key Named(KeyName name, std::uint8_t modifiers = 0) {
+  return Key::Named(name, modifiers);
+}
 constexpr Key F(int number, std::uint8_t modifiers = 0) {
   return Key{KeyName::Function, static_cast<std::uint8_t>(number), modifiers};
 }
@@ -67,28 +69,39 @@ const Case kCases[] = {
     {"Ctrl+C is only a key", "\x03", {Ch(3)}},
     {"Ctrl+Z, Ctrl+S, Ctrl+Q", "\x1a\x13\x11", {Ch(26), Ch(19), Ch(17)}},
     {"Ctrl+Space", std::string_view("\0", 1), {Named(KeyName::Unnamed, kCtrl)}},
-    {"a burst of digits", "5551234", {Ch('5'), Ch('5'), Ch('5'), Ch('1'), Ch('2'), Ch('3'), Ch('4')}},
+    {"a burst of digits",
+     "5551234",
+     {Ch('5'), Ch('5'), Ch('5'), Ch('1'), Ch('2'), Ch('3'), Ch('4')}},
     // Arrows and editing keys, CSI and SS3 forms.
-    {"arrows, normal mode", "\x1b[A\x1b[B\x1b[C\x1b[D",
+    {"arrows, normal mode",
+     "\x1b[A\x1b[B\x1b[C\x1b[D",
      {Named(KeyName::Up), Named(KeyName::Down), Named(KeyName::Right), Named(KeyName::Left)}},
-    {"arrows, application mode", "\x1bOA\x1bOB\x1bOC\x1bOD",
+    {"arrows, application mode",
+     "\x1bOA\x1bOB\x1bOC\x1bOD",
      {Named(KeyName::Up), Named(KeyName::Down), Named(KeyName::Right), Named(KeyName::Left)}},
-    {"Home and End, xterm", "\x1b[H\x1b[F\x1bOH\x1bOF",
+    {"Home and End, xterm",
+     "\x1b[H\x1b[F\x1bOH\x1bOF",
      {Named(KeyName::Home), Named(KeyName::End), Named(KeyName::Home), Named(KeyName::End)}},
-    {"Home and End, VT220 and Linux", "\x1b[1~\x1b[4~",
+    {"Home and End, VT220 and Linux",
+     "\x1b[1~\x1b[4~",
      {Named(KeyName::Home), Named(KeyName::End)}},
     {"Home and End, rxvt", "\x1b[7~\x1b[8~", {Named(KeyName::Home), Named(KeyName::End)}},
-    {"Insert, Delete, Page Up, Page Down", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+    {"Insert, Delete, Page Up, Page Down",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
      {Named(KeyName::Insert), Named(KeyName::Delete), Named(KeyName::PageUp),
       Named(KeyName::PageDown)}},
     {"Shift+Tab", "\x1b[Z", {Named(KeyName::ShiftTab)}},
     // Function keys.
     {"F1 to F4, SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {F(1), F(2), F(3), F(4)}},
-    {"F1 to F5, VT220 and rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+    {"F1 to F5, VT220 and rxvt",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
      {F(1), F(2), F(3), F(4), F(5)}},
-    {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+    {"F6 to F12",
+     "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {F(6), F(7), F(8), F(9), F(10), F(11), F(12)}},
-    {"F1 to F5, Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {F(1), F(2), F(3), F(4), F(5)}},
+    {"F1 to F5, Linux console",
+     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {F(1), F(2), F(3), F(4), F(5)}},
     // The xterm modifier parameter.
     {"Ctrl+Left", "\x1b[1;5D", {Named(KeyName::Left, kCtrl)}},
     {"Shift+Up", "\x1b[1;2A", {Named(KeyName::Up, kShift)}},
@@ -102,7 +115,8 @@ const Case kCases[] = {
     {"Ctrl+F1, old xterm SS3", "\x1bO5P", {F(1, kCtrl)}},
     // rxvt's own forms.
     {"rxvt Ctrl+arrows", "\x1bOa\x1bOd", {Named(KeyName::Up, kCtrl), Named(KeyName::Left, kCtrl)}},
-    {"rxvt Shift+arrows", "\x1b[b\x1b[c",
+    {"rxvt Shift+arrows",
+     "\x1b[b\x1b[c",
      {Named(KeyName::Down, kShift), Named(KeyName::Right, kShift)}},
     {"rxvt Ctrl+Home", "\x1b[7^", {Named(KeyName::Home, kCtrl)}},
     {"rxvt Shift+Delete", "\x1b[3$", {Named(KeyName::Delete, kShift)}},
@@ -133,12 +147,24 @@ const Case kCases[] = {
     {"sharp s", "\xc3\x9f", {Ch(225)}},
     {"double horizontal line", "\xe2\x95\x90", {Ch(205)}},
     {"no-break space", "\xc2\xa0", {Ch(255)}},
-    {"euro sign has no byte", "\xe2\x82\xac" "a", {Ch('a')}},
-    {"emoji has no byte", "\xf0\x9f\x98\x80" "b", {Ch('b')}},
+    {"euro sign has no byte",
+     "\xe2\x82\xac"
+     "a",
+     {Ch('a')}},
+    {"emoji has no byte",
+     "\xf0\x9f\x98\x80"
+     "b",
+     {Ch('b')}},
     {"control symbols are not typed keys", "\xe2\x99\xa5", {}},
-    {"invalid bytes are dropped", "\xff\xc0\xaf\x80" "c", {Ch('c')}},
+    {"invalid bytes are dropped",
+     "\xff\xc0\xaf\x80"
+     "c",
+     {Ch('c')}},
     {"a broken sequence keeps the next key", "\xe2\x95x", {Ch('x')}},
-    {"surrogates are dropped", "\xed\xa0\x80" "d", {Ch('d')}},
+    {"surrogates are dropped",
+     "\xed\xa0\x80"
+     "d",
+     {Ch('d')}},
     // Mixed bursts.
     {"keys around a sequence", "ab\x1b[Ac", {Ch('a'), Ch('b'), Named(KeyName::Up), Ch('c')}},
     {"a sequence broken off by another", "\x1b[1\x1b[B", {Named(KeyName::Down)}},

@@ -37,7 +37,8 @@ void Write(ListFile& file, const ListingOperation& operation) {
 // operation beginning with BeginOperation, closing; a failed operation is
 // retried at once, until `patience` failures have been seen.
 struct RetryingListing {
-  RetryingListing(FakeHost& fakeHost, int patience = 4) : host(fakeHost), file(fakeHost), patience(patience) {}
+  RetryingListing(FakeHost& fakeHost, int patience = 4)
+      : host(fakeHost), file(fakeHost), patience(patience) {}
 
   bool Attempt(const std::function<void()>& operation) {
     for (;;) {
@@ -70,7 +71,8 @@ struct RetryingListing {
 };
 
 const std::vector<ListingOperation>& FullListing() {
-  static const std::vector<ListingOperation> operations = testing::ExpectedOperations("2345678", testing::ListingEnd::File);
+  static const std::vector<ListingOperation> operations =
+      testing::ExpectedOperations("2345678", testing::ListingEnd::File);
   return operations;
 }
 
@@ -157,12 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"empty", "", "NEW\r\n"},
         AppendCase{"1000 bytes, no mark", kThousand, kThousand + "NEW\r\n"},
         AppendCase{"mark at the end", "text\r\n\x1a", "text\r\nNEW\r\n"},
-        AppendCase{"first of two marks", std::string(900, 'a') + "\x1a" "bb\x1a" "cc",
+        AppendCase{"first of two marks",
+                   std::string(900, 'a') + "\x1a"
+                                           "bb\x1a"
+                                           "cc",
                    std::string(900, 'a') + "NEW\r\n"},
         AppendCase{"mark 128 bytes from the end", "x\x1a" + std::string(127, 'b'), "xNEW\r\n"},
         AppendCase{"mark 129 bytes from the end", "x\x1a" + std::string(128, 'b'),
                    "x\x1a" + std::string(128, 'b') + "NEW\r\n"},
-        AppendCase{"mark in a short file", "0123456789\x1a" "0123", "0123456789NEW\r\n"},
+        AppendCase{"mark in a short file",
+                   "0123456789\x1a"
+                   "0123",
+                   "0123456789NEW\r\n"},
         AppendCase{"text behind the mark is cut", "ab\x1a" + std::string(20, 'z'), "abNEW\r\n"}));
 
 // --- Opening ---------------------------------------------------------------
@@ -214,7 +222,8 @@ TEST(ListFileOpening, CreationRefusals) {
   };
   const Case cases[] = {
       {"no free directory entry", [](FakeHost& h) { h.SetFreeEntries(0); }, 67},
-      {"no room with entries free", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, ENOSPC); }, 61},
+      {"no room with entries free", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, ENOSPC); },
+       61},
       {"directory not writable", [](FakeHost& h) { h.Find("/")->writable = false; }, 75},
       {"read-only file system", [](FakeHost& h) { h.SetReadOnly(true); }, 70},
       {"quota", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, EDQUOT); }, 61},
@@ -235,10 +244,8 @@ TEST(ListFileOpening, AccessDeniedAsksAgainForWritingOnly) {
     ErrorNumber number;
   };
   const Case cases[] = {
-      {"writing only granted", EACCES, 0, 75},
-      {"denied twice", EACCES, EACCES, 75},
-      {"then read-only disk", EPERM, EROFS, 70},
-      {"then busy", EACCES, EBUSY, 70},
+      {"writing only granted", EACCES, 0, 75},        {"denied twice", EACCES, EACCES, 75},
+      {"then read-only disk", EPERM, EROFS, 70},      {"then busy", EACCES, EBUSY, 70},
       {"then disk not ready", EACCES, ENOMEDIUM, 71},
   };
   for (const Case& c : cases) {
@@ -275,9 +282,10 @@ TEST(ListFileOpening, ALockHeldByAnotherProgramIs70) {
 
 TEST(ListFileOpening, ErrnoOfTheOpeningMapsToItsNumber) {
   const std::pair<SystemError, ErrorNumber> cases[] = {
-      {EIO, 57},       {EROFS, 70},   {ETXTBSY, 70}, {EBUSY, 70},        {ENOMEDIUM, 71}, {EUCLEAN, 72},
-      {EBADMSG, 72},   {ENXIO, 68},   {ENODEV, 68},  {EISDIR, 75},       {EINVAL, 75},    {ELOOP, 76},
-      {ENAMETOOLONG, 64}, {EMFILE, 67}, {ENFILE, 67}, {EWOULDBLOCK, 70}, {EDQUOT, 61},
+      {EIO, 57},         {EROFS, 70},   {ETXTBSY, 70},      {EBUSY, 70},  {ENOMEDIUM, 71},
+      {EUCLEAN, 72},     {EBADMSG, 72}, {ENXIO, 68},        {ENODEV, 68}, {EISDIR, 75},
+      {EINVAL, 75},      {ELOOP, 76},   {ENAMETOOLONG, 64}, {EMFILE, 67}, {ENFILE, 67},
+      {EWOULDBLOCK, 70}, {EDQUOT, 61},
   };
   for (auto [error, number] : cases) {
     FakeHost host;
@@ -355,7 +363,8 @@ TEST(ListFileDevices, AFullDeviceLosesTheListing) {
 
 // The index of the operation during which the listing's byte number `byte`
 // (counted from 0) is written.
-std::size_t OperationWritingByte(const std::vector<ListingOperation>& operations, std::size_t byte) {
+std::size_t OperationWritingByte(const std::vector<ListingOperation>& operations,
+                                 std::size_t byte) {
   std::size_t written = 0;
   for (std::size_t i = 0; i < operations.size(); ++i) {
     written += ListingBytes({operations[i]}).size();
@@ -516,7 +525,8 @@ class ListFileEveryFault : public ::testing::TestWithParam<Scenario> {
     clean = host.Bytes(GetParam().path);
     start = clean.size() - ListingBytes(Operations()).size();
   }
-  std::vector<ListingOperation> Operations() const { return testing::ExpectedOperations("2345678", testing::ListingEnd::File, GetParam().words);
+  std::vector<ListingOperation> Operations() const {
+    return testing::ExpectedOperations("2345678", testing::ListingEnd::File, GetParam().words);
   }
 
   std::size_t calls = 0;
@@ -577,13 +587,16 @@ TEST_P(ListFileEveryFault, AShortBlockKeepsWhatItStored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Listings, ListFileEveryFault,
-    ::testing::Values(
-        Scenario{"a new file", [](FakeHost&) {}, "555-5555.LST", "/555-5555.LST", 2187},
-        Scenario{"an existing file in other case, with an end mark",
-                 [](FakeHost& h) { h.AddFile("/lists/Old.lst", std::string(700, 'o') + "\x1a" + "zz"); },
-                 "\\lists\\old.lst", "/lists/Old.lst", 200}));
+INSTANTIATE_TEST_SUITE_P(Listings, ListFileEveryFault,
+                         ::testing::Values(Scenario{"a new file", [](FakeHost&) {}, "555-5555.LST",
+                                                    "/555-5555.LST", 2187},
+                                           Scenario{
+                                               "an existing file in other case, with an end mark",
+                                               [](FakeHost& h) {
+                                                 h.AddFile("/lists/Old.lst",
+                                                           std::string(700, 'o') + "\x1a" + "zz");
+                                               },
+                                               "\\lists\\old.lst", "/lists/Old.lst", 200}));
 
 }  // namespace
 }  // namespace lexiphon

@@ -95,20 +95,19 @@ std::vector<Key> WithIgnoredKeys() {
 
 INSTANTIATE_TEST_SUITE_P(
     NumberEntry, CompleteEntryTest,
-    ::testing::Values(
-        CompleteEntry{"Plain", Script("5551234"), "555-1234", "5551234"},
-        CompleteEntry{"WorkedExample", Script("555<61234"), "556-1234", "5561234"},
-        CompleteEntry{"BackspaceAtFirstDigitIgnored", Script("<<1<<2345678"), "234-5678",
-                      "2345678"},
-        CompleteEntry{"TwoBackspacesAfterFourthDigit", Script("1234<<98765"), "129-8765",
-                      "1298765"},
-        CompleteEntry{"BackspaceWalksBackToFirstDigit", Script("123456<<<<<<<<9876543"),
-                      "987-6543", "9876543"},
-        CompleteEntry{"BackspaceBeforeSeventhDigit", Script("123456<67"), "123-4567",
-                      "1234567"},
-        CompleteEntry{"IgnoredKeys", WithIgnoredKeys(), "234-5678", "2345678"},
-        CompleteEntry{"OnlyZeros", Script("0000000"), "000-0000", "0000000"},
-        CompleteEntry{"ZerosAndOnes", Script("1001010"), "100-1010", "1001010"}),
+    ::testing::Values(CompleteEntry{"Plain", Script("5551234"), "555-1234", "5551234"},
+                      CompleteEntry{"WorkedExample", Script("555<61234"), "556-1234", "5561234"},
+                      CompleteEntry{"BackspaceAtFirstDigitIgnored", Script("<<1<<2345678"),
+                                    "234-5678", "2345678"},
+                      CompleteEntry{"TwoBackspacesAfterFourthDigit", Script("1234<<98765"),
+                                    "129-8765", "1298765"},
+                      CompleteEntry{"BackspaceWalksBackToFirstDigit",
+                                    Script("123456<<<<<<<<9876543"), "987-6543", "9876543"},
+                      CompleteEntry{"BackspaceBeforeSeventhDigit", Script("123456<67"), "123-4567",
+                                    "1234567"},
+                      CompleteEntry{"IgnoredKeys", WithIgnoredKeys(), "234-5678", "2345678"},
+                      CompleteEntry{"OnlyZeros", Script("0000000"), "000-0000", "0000000"},
+                      CompleteEntry{"ZerosAndOnes", Script("1001010"), "100-1010", "1001010"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PartialEntry {
@@ -119,11 +118,11 @@ struct PartialEntry {
 // The worked example key by key, and the hyphen coming and going.
 TEST(NumberEntry, RowTenAfterEachKey) {
   const PartialEntry steps[] = {
-      {"5", "5       "},        {"55", "55      "},       {"555", "555-    "},
-      {"555<", "55      "},     {"555<6", "556-    "},   {"555<61", "556-1   "},
-      {"555<612", "556-12  "},  {"555<6123", "556-123 "}, {"1234<", "123-    "},
-      {"1234<<", "12      "},   {"1234<<9", "129-    "},  {"1<", "        "},
-      {"<", "        "},        {"12345<<", "123-    "},  {"123456<", "123-45  "},
+      {"5", "5       "},       {"55", "55      "},       {"555", "555-    "},
+      {"555<", "55      "},    {"555<6", "556-    "},    {"555<61", "556-1   "},
+      {"555<612", "556-12  "}, {"555<6123", "556-123 "}, {"1234<", "123-    "},
+      {"1234<<", "12      "},  {"1234<<9", "129-    "},  {"1<", "        "},
+      {"<", "        "},       {"12345<<", "123-    "},  {"123456<", "123-45  "},
   };
   for (const PartialEntry& step : steps) {
     EntryFixture fixture;

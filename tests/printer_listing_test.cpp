@@ -28,7 +28,10 @@ void Print(TestProgram& t, std::string_view digits) {
 
 TEST(PrinterListing, PrintoutEndsWithAFormFeedOnTheLastLineOfWords) {
   const std::pair<const char*, std::size_t> cases[] = {
-      {"1001023", 177}, {"1001010", 77}, {"2345678", 27042}, {"5551234", 9059},
+      {"1001023", 177},
+      {"1001010", 77},
+      {"2345678", 27042},
+      {"5551234", 9059},
   };
   for (auto [digits, size] : cases) {
     TestProgram t;
@@ -51,7 +54,8 @@ TEST(PrinterListing, TwoPrintoutsEachEndedByItsFormFeed) {
   TestProgram t;
   Print(t, "1001023");
   Print(t, "1001023");
-  EXPECT_EQ(t.host.Bytes("/dev/lp0"), ExpectedPrinterBytes("1001023") + ExpectedPrinterBytes("1001023"));
+  EXPECT_EQ(t.host.Bytes("/dev/lp0"),
+            ExpectedPrinterBytes("1001023") + ExpectedPrinterBytes("1001023"));
 }
 
 TEST(PrinterListing, WorkScreenRowsAfterPrinting) {

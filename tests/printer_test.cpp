@@ -71,10 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"and a line end after it is an empty line", {{k80, true}}, k80 + "\r\n\r\n", 0},
         ColumnCase{"fit rule", {{k79, false}, {"ab", false}}, k79 + "\r\nab", 2},
         ColumnCase{"what fits is not moved", {{k79, false}, {"a", false}}, k79 + "a\r\n", 0},
-        ColumnCase{"no fit rule at column 0", {{std::string(100, 'y'), false}},
-                   std::string(80, 'y') + "\r\n" + std::string(20, 'y'), 20},
-        ColumnCase{"fit rule once per write", {{"abc", false}, {std::string(90, 'z'), false}},
-                   "abc\r\n" + std::string(80, 'z') + "\r\n" + std::string(10, 'z'), 10},
+        ColumnCase{"no fit rule at column 0",
+                   {{std::string(100, 'y'), false}},
+                   std::string(80, 'y') + "\r\n" + std::string(20, 'y'),
+                   20},
+        ColumnCase{"fit rule once per write",
+                   {{"abc", false}, {std::string(90, 'z'), false}},
+                   "abc\r\n" + std::string(80, 'z') + "\r\n" + std::string(10, 'z'),
+                   10},
         ColumnCase{"an empty text sends nothing", {{k79, false}, {"", false}}, k79, 79},
         ColumnCase{"form feed keeps the column", {{"abc\f", false}}, "abc\f", 3},
         ColumnCase{"form feed with a line end", {{"\f", true}}, "\f\r\n", 0},
@@ -83,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"CR in a text is followed by LF", {{"ab\rcd", false}}, "ab\r\ncd", 2},
         ColumnCase{"LF and tab leave the column", {{"ab\ncd\t", false}}, "ab\ncd\t", 4},
         ColumnCase{"bytes above 127 count", {{"\xc9\xcd\xbb", false}}, "\xc9\xcd\xbb", 3},
-        ColumnCase{"column carried across writes", {{"abc", false}, {"de", true}, {"f", false}},
-                   "abcde\r\nf", 1}));
+        ColumnCase{"column carried across writes",
+                   {{"abc", false}, {"de", true}, {"f", false}},
+                   "abcde\r\nf",
+                   1}));
 
 TEST(PrinterListing, APrintoutIsTheListingWithAFormFeedForTheClosingLines) {
   FakeHost host;
@@ -129,7 +135,8 @@ TEST(PrinterOpening, WithoutAPortEveryRetryTriesTheDeviceAnew) {
     EXPECT_FALSE(printer.IsOpen());
   }
   int openings = 0;
-  for (const FakeHost::CallRecord& record : host.Calls()) openings += record.call == HostCall::OpenPath;
+  for (const FakeHost::CallRecord& record : host.Calls())
+    openings += record.call == HostCall::OpenPath;
   EXPECT_EQ(openings, 3);
   host.AddPrinterPort("/dev/lp0");
   printer.WriteLine("a");
@@ -146,11 +153,22 @@ TEST(PrinterOpening, RefusedDevices) {
     ErrorNumber number;
   };
   const Case cases[] = {
-      {"lp0 is a file", "", [](FakeHost& h) { h.Remove("/dev/lp0"); h.AddFile("/dev/lp0"); }, 68},
-      {"lp0 is a FIFO", "", [](FakeHost& h) { h.Remove("/dev/lp0"); h.AddNode("/dev/lp0", FileKind::Fifo); }, 68},
+      {"lp0 is a file", "",
+       [](FakeHost& h) {
+         h.Remove("/dev/lp0");
+         h.AddFile("/dev/lp0");
+       },
+       68},
+      {"lp0 is a FIFO", "",
+       [](FakeHost& h) {
+         h.Remove("/dev/lp0");
+         h.AddNode("/dev/lp0", FileKind::Fifo);
+       },
+       68},
       {"no driver", "", [](FakeHost& h) { h.Find("/dev/lp0")->noDriver = true; }, 68},
       {"busy", "", [](FakeHost& h) { h.FailNext(HostCall::OpenPath, EBUSY); }, 68},
-      {"abort refused", "", [](FakeHost& h) { h.FailNext(HostCall::AbortOnPrinterError, EIO); }, 68},
+      {"abort refused", "", [](FakeHost& h) { h.FailNext(HostCall::AbortOnPrinterError, EIO); },
+       68},
       {"redirection to a directory", "/tmp", [](FakeHost& h) { h.AddDirectory("/tmp"); }, 68},
       {"redirection to a missing directory", "/nowhere/out.prn", [](FakeHost&) {}, 68},
       {"redirection to a disk device", "/dev/sda",
@@ -261,7 +279,10 @@ TEST(PrinterFaults, OtherDevicesByTheirErrno) {
     ErrorNumber number;
   };
   const Case cases[] = {
-      {"reader gone", EPIPE, 25}, {"I/O error", EIO, 25}, {"full", ENOSPC, 27}, {"other", EINVAL, 57},
+      {"reader gone", EPIPE, 25},
+      {"I/O error", EIO, 25},
+      {"full", ENOSPC, 27},
+      {"other", EINVAL, 57},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -300,7 +321,8 @@ TEST(PrinterFaults, AByteRefusedWithoutAReportIs68) {
 // byte are printed twice, and the column counts exactly what went out. Over
 // word lines (72 characters) the repeated bytes never reach the 80th column.
 TEST(PrinterFaults, AFailureAtAnyCallLeavesThePrintoutWithTheFailedAttemptAsSent) {
-  std::vector<testing::ListingOperation> operations = testing::ExpectedOperations("2345678", testing::ListingEnd::File, 30);
+  std::vector<testing::ListingOperation> operations =
+      testing::ExpectedOperations("2345678", testing::ListingEnd::File, 30);
   operations.erase(operations.begin(), operations.begin() + 2);  // the header
   auto print = [&](FakeHost& host, std::vector<ErrorNumber>& failures) {
     PrinterChannel printer(host, "");
@@ -352,8 +374,9 @@ TEST(PrinterFaults, ARetriedHeaderCountsTheBytesOfTheFailedAttempt) {
   EXPECT_EQ(printer.Column(), 19 + 47);
   // The second part no longer fits behind what the printer holds.
   printer.WriteLine("number 234-5678:");
-  EXPECT_EQ(host.Bytes("/dev/lp0"),
-            "Here are the 2187 wHere are the 2187 words representing telephone \r\nnumber 234-5678:\r\n");
+  EXPECT_EQ(
+      host.Bytes("/dev/lp0"),
+      "Here are the 2187 wHere are the 2187 words representing telephone \r\nnumber 234-5678:\r\n");
 }
 
 // --- A real pseudo-terminal as the printer ---------------------------------------

@@ -22,7 +22,9 @@ using testing::TestProgram;
 
 std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 // A row of the work screen from column 2 to 78.
-std::string Inside(const Screen& screen, int row) { return Trimmed(screen.RowText(row).substr(1, 77)); }
+std::string Inside(const Screen& screen, int row) {
+  return Trimmed(screen.RowText(row).substr(1, 77));
+}
 
 // A program in a session for 100-1023, on its work screen, with the
 // recovery screens in place and every screen recorded at each wait.
@@ -52,7 +54,8 @@ constexpr const char* kEscOnly = "Press <Esc> to end the program.";
 constexpr const char* kStartAgain = "Please end the program and start again.";
 constexpr const char* kIllegal =
     "You entered an illegal filename or a subdirectory that does not exist.";
-constexpr const char* kReadOnly = "Or perhaps you named an existing file that is marked as 'read only.'";
+constexpr const char* kReadOnly =
+    "Or perhaps you named an existing file that is marked as 'read only.'";
 constexpr const char* kFull = "The disk is full or defective.  Try replacing it with another.";
 
 const DiskCauseCase kDiskCauses[] = {
@@ -149,7 +152,9 @@ TEST(DiskRecoveryScreen, FullDiskDuringTheClosingNeverReportsCompletion) {
 
 TEST(DiskRecoveryScreen, RetriedWriteLeavesTheFileAsIfNothingHadFailed) {
   const std::pair<HostCall, int> faults[] = {
-      {HostCall::WriteAt, EIO}, {HostCall::WriteAt, EROFS}, {HostCall::Sync, EIO},
+      {HostCall::WriteAt, EIO},
+      {HostCall::WriteAt, EROFS},
+      {HostCall::Sync, EIO},
       {HostCall::Close, EIO},
   };
   for (auto [call, error] : faults) {

@@ -20,7 +20,9 @@ namespace {
 class FakeTerminal {
  public:
   FakeTerminal(int rows, int columns, bool deferredWrap = true)
-      : rows_(rows), columns_(columns), deferredWrap_(deferredWrap),
+      : rows_(rows),
+        columns_(columns),
+        deferredWrap_(deferredWrap),
         cells_(static_cast<std::size_t>(rows * columns), Shown{U'#', 5, 5}) {}
 
   struct Shown {
@@ -55,8 +57,8 @@ class FakeTerminal {
   bool cursorVisible = true;
   bool synchronized = false;
   bool wrap = true;
-  int cursorShape = 0;     // DECSCUSR parameter
-  int linuxCursor = -1;    // CSI ? n c parameter
+  int cursorShape = 0;   // DECSCUSR parameter
+  int linuxCursor = -1;  // CSI ? n c parameter
 
  private:
   int Index(int row, int column) const { return row * columns_ + column; }
@@ -147,10 +149,14 @@ class FakeTerminal {
     } else if (isPrivate && (final == 'h' || final == 'l')) {
       bool on = final == 'h';
       int mode = Param(p, 0, 0);
-      if (mode == 25) cursorVisible = on;
-      else if (mode == 2026) synchronized = on;
-      else if (mode == 7) wrap = on;
-      else ADD_FAILURE() << "private mode " << mode;
+      if (mode == 25)
+        cursorVisible = on;
+      else if (mode == 2026)
+        synchronized = on;
+      else if (mode == 7)
+        wrap = on;
+      else
+        ADD_FAILURE() << "private mode " << mode;
     } else if (isPrivate && final == 'c') {
       linuxCursor = Param(p, 0, 0);
     } else if (final == 'H') {
@@ -174,11 +180,16 @@ class FakeTerminal {
 
   void Colour(const std::vector<int>& p) {
     for (int v : p.empty() ? std::vector<int>{0} : p) {
-      if (v <= 0) foreground_ = background_ = -1;
-      else if (v >= 30 && v <= 37) foreground_ = v - 30;
-      else if (v >= 90 && v <= 97) foreground_ = v - 90 + 8;
-      else if (v >= 40 && v <= 47) background_ = v - 40;
-      else ADD_FAILURE() << "SGR " << v;
+      if (v <= 0)
+        foreground_ = background_ = -1;
+      else if (v >= 30 && v <= 37)
+        foreground_ = v - 30;
+      else if (v >= 90 && v <= 97)
+        foreground_ = v - 90 + 8;
+      else if (v >= 40 && v <= 47)
+        background_ = v - 40;
+      else
+        ADD_FAILURE() << "SGR " << v;
     }
   }
 
@@ -506,8 +517,8 @@ TEST_F(RendererTest, NoticeFitsTheNarrowWindowAndTheNextFrameRepaints) {
 TEST_F(RendererTest, FullPaintCostsLittleMoreThanTheCharacters) {
   screen = TitleLikeScreen();
   std::string title = Frame(screen);
-  double titleRatio = static_cast<double>(title.size()) /
-                      static_cast<double>(Utf8BytesOfAllCells(screen, 25));
+  double titleRatio =
+      static_cast<double>(title.size()) / static_cast<double>(Utf8BytesOfAllCells(screen, 25));
   EXPECT_LE(titleRatio, 1.2);
 
   // The work screen after the title: every cell changes colour.
@@ -516,8 +527,8 @@ TEST_F(RendererTest, FullPaintCostsLittleMoreThanTheCharacters) {
   work.MoveCursor(5, 1);
   work.WriteText("\xd5" + std::string(77, '\xcd') + "\xb8");
   std::string next = Frame(work);
-  double workRatio = static_cast<double>(next.size()) /
-                     static_cast<double>(Utf8BytesOfAllCells(work, 25));
+  double workRatio =
+      static_cast<double>(next.size()) / static_cast<double>(Utf8BytesOfAllCells(work, 25));
   EXPECT_LE(workRatio, 1.2);
   terminal.ExpectShows(work, 25);
 }

@@ -43,9 +43,9 @@ std::string StopLine(int number, int total) {
 }
 
 // Keys for the stops: every kind passes a stop, none of them is echoed.
-const std::vector<Key> kStopKeys = {Key::Char(' '),  Key::Named(KeyName::Up), Key::Char(27),
-                                    Key::Char(13),   Key::Char('q'),          Key::Char(3),
-                                    Key::Named(KeyName::Function, 0), Key::Char(8)};
+const std::vector<Key> kStopKeys = {
+    Key::Char(' '), Key::Named(KeyName::Up),          Key::Char(27), Key::Char(13), Key::Char('q'),
+    Key::Char(3),   Key::Named(KeyName::Function, 0), Key::Char(8)};
 
 void PressStopKeys(testing::HeadlessDevice& keyboard, int count) {
   for (int i = 0; i < count; ++i) keyboard.Press(kStopKeys[i % kStopKeys.size()]);
@@ -101,22 +101,17 @@ TEST_P(FinalScreenTest, LaidOutRowByRow) {
             std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenListing, FinalScreenTest,
-                         ::testing::Values(FinalScreen{"2345678", 16, 13, 14, 23},
-                                           FinalScreen{"5551234", 5, 12, 13, 23},
-                                           FinalScreen{"5511234", 1, 19, 20, 23},
-                                           FinalScreen{"1002345", 0, 17, 0, 20},
-                                           FinalScreen{"1001234", 0, 8, 0, 11},
-                                           FinalScreen{"1001023", 0, 5, 0, 8},
-                                           FinalScreen{"1001012", 0, 4, 0, 7},
-                                           FinalScreen{"1001010", 0, 4, 0, 7}),
-                         [](const auto& info) { return std::string(info.param.digits); });
+INSTANTIATE_TEST_SUITE_P(
+    ScreenListing, FinalScreenTest,
+    ::testing::Values(FinalScreen{"2345678", 16, 13, 14, 23}, FinalScreen{"5551234", 5, 12, 13, 23},
+                      FinalScreen{"5511234", 1, 19, 20, 23}, FinalScreen{"1002345", 0, 17, 0, 20},
+                      FinalScreen{"1001234", 0, 8, 0, 11}, FinalScreen{"1001023", 0, 5, 0, 8},
+                      FinalScreen{"1001012", 0, 4, 0, 7}, FinalScreen{"1001010", 0, 4, 0, 7}),
+    [](const auto& info) { return std::string(info.param.digits); });
 
 struct ListingFixture {
   TestProgram test;
-  explicit ListingFixture(std::string_view digits) {
-    PrepareNumber(test.program, digits);
-  }
+  explicit ListingFixture(std::string_view digits) { PrepareNumber(test.program, digits); }
   const Screen& screen() const { return test.program.console.screen(); }
 };
 
@@ -137,8 +132,8 @@ TEST(ScreenListing, EveryStopScreen) {
       EXPECT_THROW(ListToScreen(fixture.test.program), InputEnded);
       const Screen& screen = fixture.screen();
       for (int row = 1; row <= 22; ++row) {
-        ASSERT_EQ(screen.RowText(row), WordRow(c.digits, (stop - 1) * kWordsPerScreen +
-                                                             (row - 1) * 6, total))
+        ASSERT_EQ(screen.RowText(row),
+                  WordRow(c.digits, (stop - 1) * kWordsPerScreen + (row - 1) * 6, total))
             << c.digits << " stop " << stop << " row " << row;
       }
       EXPECT_EQ(screen.RowText(23), StopLine(stop, c.screens)) << c.digits << " stop " << stop;

@@ -28,8 +28,8 @@ TEST(ScreenCursor, MovesAsTheWriteRulesSay) {
        },
        11, 2},
       // The fit rule sees that AB does not fit into the one cell left.
-      {"AB from column 80 starts on the next row", 10, 80, [](Screen& s) { s.WriteText("AB"); },
-       11, 3},
+      {"AB from column 80 starts on the next row", 10, 80, [](Screen& s) { s.WriteText("AB"); }, 11,
+       3},
       {"one character in column 80 leaves column 81", 10, 80, [](Screen& s) { s.WriteText("A"); },
        10, 81},
       {"WriteLine ending in column 80 moves one row", 10, 80, [](Screen& s) { s.WriteLine("A"); },
@@ -103,8 +103,8 @@ TEST(ScreenCells, TabWritesBlanksOverWhatTheCellsHeld) {
   screen.WriteText(std::string(79, '#'));
   screen.MoveCursor(3, 32);
   screen.TabToColumn(52);
-  EXPECT_EQ(screen.RowText(3), std::string(31, '#') + std::string(20, ' ') + std::string(28, '#') +
-                                   " ");
+  EXPECT_EQ(screen.RowText(3),
+            std::string(31, '#') + std::string(20, ' ') + std::string(28, '#') + " ");
 }
 
 TEST(ScreenScroll, RowTwentyFourScrollsAndRowTwentyFiveStays) {

@@ -49,8 +49,8 @@ class RecordingChannel final : public OutputChannel {
 };
 
 constexpr ListingChannel::Places kFilePlaces{
-    FailurePlace::ListFileHeaderFirstPart,  FailurePlace::ListFileHeaderSecondPart,
-    FailurePlace::ListFileHeaderEmptyLine,  FailurePlace::ListFileWordFirstLetters,
+    FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
+    FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
     FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
 };
 
@@ -58,9 +58,7 @@ struct WordListFixture {
   TestProgram test;
   Program& program = test.program;
 
-  explicit WordListFixture(std::string_view digits) {
-    PrepareNumber(program, digits);
-  }
+  explicit WordListFixture(std::string_view digits) { PrepareNumber(program, digits); }
 };
 
 TEST(LetterTable, HoldsTheDial) {
@@ -178,14 +176,13 @@ TEST_P(EnumerationTest, WordsInDialOrderSixToALine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EnumerateWords, EnumerationTest,
-    ::testing::Values(EnumerationCase{"2345678", 2187, "ADGJMPT", "CFILOSV"},
-                      EnumerationCase{"5551234", 729, "JJJ1ADG", "LLL1CFI"},
-                      EnumerationCase{"1001023", 9, "10010AD", "10010CF"},
-                      EnumerationCase{"1001010", 1, "1001010", "1001010"},
-                      EnumerationCase{"7979797", 2187, "PWPWPWP", "SYSYSYS"}),
-    [](const auto& info) { return std::string(info.param.digits); });
+INSTANTIATE_TEST_SUITE_P(EnumerateWords, EnumerationTest,
+                         ::testing::Values(EnumerationCase{"2345678", 2187, "ADGJMPT", "CFILOSV"},
+                                           EnumerationCase{"5551234", 729, "JJJ1ADG", "LLL1CFI"},
+                                           EnumerationCase{"1001023", 9, "10010AD", "10010CF"},
+                                           EnumerationCase{"1001010", 1, "1001010", "1001010"},
+                                           EnumerationCase{"7979797", 2187, "PWPWPWP", "SYSYSYS"}),
+                         [](const auto& info) { return std::string(info.param.digits); });
 
 TEST(EnumerateWords, FirstWordsOfTheDialOrder) {
   WordListFixture fixture("2345678");
@@ -226,12 +223,25 @@ TEST(EnumerateWords, OutputOperationsOfEachWord) {
 
   using Group = std::vector<std::string>;
   const std::vector<Group> expected = {
-      {"1", "0", "0", "1"}, {"0", "A", "D", "     "}, {"1", "0", "0", "1"}, {"0", "A", "E", "     "},
-      {"1", "0", "0", "1"}, {"0", "A", "F", "     "}, {"1", "0", "0", "1"}, {"0", "B", "D", "     "},
-      {"1", "0", "0", "1"}, {"0", "B", "E", "     "}, {"1", "0", "0", "1"}, {"0", "B", "F", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "A", "D", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "A", "E", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "A", "F", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "B", "D", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "B", "E", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "B", "F", "     "},
       {"\n"},
-      {"1", "0", "0", "1"}, {"0", "C", "D", "     "}, {"1", "0", "0", "1"}, {"0", "C", "E", "     "},
-      {"1", "0", "0", "1"}, {"0", "C", "F", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "C", "D", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "C", "E", "     "},
+      {"1", "0", "0", "1"},
+      {"0", "C", "F", "     "},
   };
   EXPECT_EQ(out.operations, expected);
 }

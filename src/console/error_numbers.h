@@ -45,10 +45,12 @@ inline constexpr ErrorKind kPathFileAccessError{75, "Path/File access error"};
 inline constexpr ErrorKind kPathNotFound{76, "Path not found"};
 
 inline constexpr ErrorKind kAll[] = {
-    kDeviceTimeout, kDeviceFault,       kOutOfPaper,         kBadFileNameOrNumber, kFileNotFound,
-    kBadFileMode,   kFileAlreadyOpen,   kDeviceIoError,      kDiskFull,            kInputPastEndOfFile,
-    kBadFileName,   kTooManyFiles,      kDeviceUnavailable,  kPermissionDenied,    kDiskNotReady,
-    kDiskMediaError, kPathFileAccessError, kPathNotFound,
+    kDeviceTimeout,       kDeviceFault,         kOutOfPaper,
+    kBadFileNameOrNumber, kFileNotFound,        kBadFileMode,
+    kFileAlreadyOpen,     kDeviceIoError,       kDiskFull,
+    kInputPastEndOfFile,  kBadFileName,         kTooManyFiles,
+    kDeviceUnavailable,   kPermissionDenied,    kDiskNotReady,
+    kDiskMediaError,      kPathFileAccessError, kPathNotFound,
 };
 }  // namespace errors
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "console/line_entry.h"
-#include "program.h"
 #include "frames/frames.h"
+#include "program.h"
 #include "session/number_entry.h"
 #include "words/file_listing.h"
 #include "words/printer_listing.h"
@@ -21,8 +21,9 @@ struct MenuPiece {
 };
 
 constexpr MenuPiece kMenu[] = {
-    {"Send output to   ", NormalColours}, {"S", ReverseColours}, {"creen    ", NormalColours},
-    {"D", ReverseColours},                 {"isk    ", NormalColours}, {"P", ReverseColours},
+    {"Send output to   ", NormalColours}, {"S", ReverseColours},
+    {"creen    ", NormalColours},         {"D", ReverseColours},
+    {"isk    ", NormalColours},           {"P", ReverseColours},
     {"rinter ", NormalColours},
 };
 

@@ -10,9 +10,9 @@ namespace lexiphon {
 namespace {
 
 const ListingChannel::Places kListFilePlaces{
-    FailurePlace::ListFileHeaderFirstPart,  FailurePlace::ListFileHeaderSecondPart,
-    FailurePlace::ListFileHeaderEmptyLine,  FailurePlace::ListFileWordFirstLetters,
-    FailurePlace::ListFileWordLastLetters,  FailurePlace::ListFileWordLineEnd,
+    FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
+    FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
+    FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
 };
 
 }  // namespace
@@ -57,7 +57,8 @@ void ListToFile(Program& program) {
   EnumerateWords(program, channel, wordCounter);
   // The first ends the last line of words, the other two leave empty lines.
   for (int lineEnd = 0; lineEnd < 3; ++lineEnd) {
-    channel.Run(FailurePlace::ListFileClosingLineEnd, [](TextChannel& file) { file.WriteLine(""); });
+    channel.Run(FailurePlace::ListFileClosingLineEnd,
+                [](TextChannel& file) { file.WriteLine(""); });
   }
   RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { program.listFile.Close(); });
 

@@ -8,9 +8,9 @@ namespace lexiphon {
 namespace {
 
 const ListingChannel::Places kPrinterPlaces{
-    FailurePlace::PrinterHeaderFirstPart,  FailurePlace::PrinterHeaderSecondPart,
-    FailurePlace::PrinterHeaderEmptyLine,  FailurePlace::PrinterWordFirstLetters,
-    FailurePlace::PrinterWordLastLetters,  FailurePlace::PrinterWordLineEnd,
+    FailurePlace::PrinterHeaderFirstPart, FailurePlace::PrinterHeaderSecondPart,
+    FailurePlace::PrinterHeaderEmptyLine, FailurePlace::PrinterWordFirstLetters,
+    FailurePlace::PrinterWordLastLetters, FailurePlace::PrinterWordLineEnd,
 };
 
 }  // namespace

@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "console/error_numbers.h"
-#include "program.h"
 #include "frames/frames.h"
+#include "program.h"
 #include "words/file_listing.h"
 
 namespace lexiphon {
 namespace {
 
-constexpr std::string_view kTryAgain = "Then press <Spacebar> to try again or <Esc> to end the program.";
+constexpr std::string_view kTryAgain =
+    "Then press <Spacebar> to try again or <Esc> to end the program.";
 constexpr std::string_view kReenterName =
     "Press <Spacebar> to re-enter the file name or <Esc> to end the program.";
 constexpr std::string_view kEscOnly = "Press <Esc> to end the program.";
@@ -31,18 +32,59 @@ struct DiskCause {
 };
 
 const DiskCause kDiskCauses[] = {
-    {{errors::kPermissionDenied}, "The disk has a write-protect tab.", "", "", "", false,
-     "See if you can remove the tab or replace the disk.", kTryAgain, false},
-    {{errors::kDiskNotReady}, "The disk drive door seems to be open.", "", "", "", false, "Please close the door.",
-     kTryAgain, false},
-    {{errors::kDiskFull, errors::kDiskMediaError}, "The disk is full or defective.  Try replacing it with", " another.", kStartAgain,
-     "", true, "", kEscOnly, false},
-    {{errors::kDeviceUnavailable}, "The computer does not recognize the disk drive you specified.", "", "", "", false, "",
-     kReenterName, true},
-    {{errors::kBadFileName, errors::kPathFileAccessError, errors::kPathNotFound}, "You entered an illegal filename or a subdirectory that does", " not exist.",
-     "Or perhaps you named an existing file that is marked as", " 'read only.'", false, "",
-     kReenterName, true},
-    {{}, "We are unable to identify the specific problem.", "", kStartAgain, "", true, "", kEscOnly,
+    {{errors::kPermissionDenied},
+     "The disk has a write-protect tab.",
+     "",
+     "",
+     "",
+     false,
+     "See if you can remove the tab or replace the disk.",
+     kTryAgain,
+     false},
+    {{errors::kDiskNotReady},
+     "The disk drive door seems to be open.",
+     "",
+     "",
+     "",
+     false,
+     "Please close the door.",
+     kTryAgain,
+     false},
+    {{errors::kDiskFull, errors::kDiskMediaError},
+     "The disk is full or defective.  Try replacing it with",
+     " another.",
+     kStartAgain,
+     "",
+     true,
+     "",
+     kEscOnly,
+     false},
+    {{errors::kDeviceUnavailable},
+     "The computer does not recognize the disk drive you specified.",
+     "",
+     "",
+     "",
+     false,
+     "",
+     kReenterName,
+     true},
+    {{errors::kBadFileName, errors::kPathFileAccessError, errors::kPathNotFound},
+     "You entered an illegal filename or a subdirectory that does",
+     " not exist.",
+     "Or perhaps you named an existing file that is marked as",
+     " 'read only.'",
+     false,
+     "",
+     kReenterName,
+     true},
+    {{},
+     "We are unable to identify the specific problem.",
+     "",
+     kStartAgain,
+     "",
+     true,
+     "",
+     kEscOnly,
      false},
 };
 

@@ -62,8 +62,8 @@ bool StepRanks(std::array<std::int16_t, kPositions>& ranks, const WordPlan& plan
 void ChooseLetters(const Program& program, const std::array<std::int16_t, kPositions>& ranks,
                    Word& word) {
   for (int position = 0; position < kPositions; ++position) {
-    word[position] = &program.letterTable.At(program.dialedNumber.digitValues[position],
-                                             ranks[position]);
+    word[position] =
+        &program.letterTable.At(program.dialedNumber.digitValues[position], ranks[position]);
   }
 }
 

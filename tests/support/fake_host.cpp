@@ -33,12 +33,27 @@ bool Reads(OpenMode mode) { return mode == OpenMode::ReadWrite; }
 }  // namespace
 
 const char* CallName(HostCall call) {
-  static constexpr const char* kNames[] = {
-      "CurrentDirectory", "ListDirectory", "OpenDirectory",   "OpenAt",        "OpenPath",
-      "StatusOfPath",     "Status",        "FreeEntries",     "Lock",          "ReadAt",
-      "WriteAt",          "Write",         "Truncate",        "Sync",          "Close",
-      "SetBlocking",      "MakeRaw",       "RestoreTerminal", "PrinterStatus", "AbortOnPrinterError",
-      "WaitUntilWritable"};
+  static constexpr const char* kNames[] = {"CurrentDirectory",
+                                           "ListDirectory",
+                                           "OpenDirectory",
+                                           "OpenAt",
+                                           "OpenPath",
+                                           "StatusOfPath",
+                                           "Status",
+                                           "FreeEntries",
+                                           "Lock",
+                                           "ReadAt",
+                                           "WriteAt",
+                                           "Write",
+                                           "Truncate",
+                                           "Sync",
+                                           "Close",
+                                           "SetBlocking",
+                                           "MakeRaw",
+                                           "RestoreTerminal",
+                                           "PrinterStatus",
+                                           "AbortOnPrinterError",
+                                           "WaitUntilWritable"};
   return kNames[static_cast<std::size_t>(call)];
 }
 
@@ -153,7 +168,9 @@ std::size_t FakeHost::UsedBytes() const {
 
 void FakeHost::FailCall(std::size_t index, SystemError error) { failAt_[index] = error; }
 
-void FakeHost::FailNext(HostCall call, SystemError error, int times) { failNext_[call] = {error, times}; }
+void FakeHost::FailNext(HostCall call, SystemError error, int times) {
+  failNext_[call] = {error, times};
+}
 
 void FakeHost::StoreShort(std::size_t index, std::size_t stored) { shortAt_[index] = stored; }
 
@@ -254,8 +271,8 @@ HostResult<int> FakeHost::Open(const std::string& path, OpenMode mode) {
   return Create(found, path, mode);
 }
 
-HostResult<int> FakeHost::OpenExisting(const std::shared_ptr<FakeNode>& node, const std::string& path,
-                                       OpenMode mode) {
+HostResult<int> FakeHost::OpenExisting(const std::shared_ptr<FakeNode>& node,
+                                       const std::string& path, OpenMode mode) {
   OpenFile file{node, Absolute(path)};
   file.append = mode == OpenMode::PrinterRedirection;
   switch (node->kind) {
@@ -302,7 +319,8 @@ HostResult<FileStatus> FakeHost::Status(int file) {
   OpenFile* open = Descriptor(file);
   if (open == nullptr) return {{}, EBADF};
   const FakeNode& node = *open->node;
-  std::int64_t size = node.kind == FileKind::Regular ? static_cast<std::int64_t>(node.bytes.size()) : 0;
+  std::int64_t size =
+      node.kind == FileKind::Regular ? static_cast<std::int64_t>(node.bytes.size()) : 0;
   return {FileStatus{node.kind, size}, 0};
 }
 
@@ -329,7 +347,8 @@ SystemError FakeHost::Lock(int file) {
 
 // Reading and writing ----------------------------------------------------
 
-HostResult<std::size_t> FakeHost::ReadAt(int file, char* bytes, std::size_t count, std::int64_t offset) {
+HostResult<std::size_t> FakeHost::ReadAt(int file, char* bytes, std::size_t count,
+                                         std::int64_t offset) {
   if (SystemError error = Begin(HostCall::ReadAt)) return {0, error};
   OpenFile* open = Descriptor(file);
   if (open == nullptr || open->pathOnly) return {0, EBADF};
@@ -347,7 +366,8 @@ HostResult<std::size_t> FakeHost::Store(FakeNode& node, const char* bytes, std::
   if (readOnly_) return {0, EROFS};
   std::size_t stored = count;
   if (capacity_) {
-    const std::size_t growth = offset + count > node.bytes.size() ? offset + count - node.bytes.size() : 0;
+    const std::size_t growth =
+        offset + count > node.bytes.size() ? offset + count - node.bytes.size() : 0;
     const std::size_t used = UsedBytes();
     const std::size_t room = *capacity_ > used ? *capacity_ - used : 0;
     if (growth > room) stored = count - (growth - room);
@@ -378,7 +398,8 @@ HostResult<std::size_t> FakeHost::Write(int file, const char* bytes, std::size_t
   return SendToDevice(*open, bytes, count);
 }
 
-HostResult<std::size_t> FakeHost::SendToDevice(OpenFile& file, const char* bytes, std::size_t count) {
+HostResult<std::size_t> FakeHost::SendToDevice(OpenFile& file, const char* bytes,
+                                               std::size_t count) {
   FakeNode& node = *file.node;
   if (node.kind == FileKind::Fifo && !node.hasReader) return {0, EPIPE};
   if (node.portStatus) {
@@ -410,7 +431,8 @@ SystemError FakeHost::Sync(int file) {
   OpenFile* open = Descriptor(file);
   if (SystemError error = Begin(HostCall::Sync)) {
     // The bytes that could not be written back are gone from the file.
-    if (open != nullptr && open->node->kind == FileKind::Regular) open->node->bytes = open->node->synced;
+    if (open != nullptr && open->node->kind == FileKind::Regular)
+      open->node->bytes = open->node->synced;
     return error;
   }
   if (open == nullptr || open->pathOnly) return EBADF;

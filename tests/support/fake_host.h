@@ -106,7 +106,9 @@ class FakeHost final : public Host {
   // The next `times` calls of a kind fail; a negative count fails every one.
   void FailNext(HostCall call, SystemError error, int times = 1);
   // The call of a kind that comes after `skipped` others of that kind fails.
-  void FailLater(HostCall call, int skipped, SystemError error) { later_.push_back({call, skipped, error}); }
+  void FailLater(HostCall call, int skipped, SystemError error) {
+    later_.push_back({call, skipped, error});
+  }
   // The write call with this index stores only `stored` bytes.
   void StoreShort(std::size_t index, std::size_t stored);
   void ClearFaults();
@@ -130,7 +132,8 @@ class FakeHost final : public Host {
   HostResult<FileStatus> Status(int file) override;
   HostResult<std::uint64_t> FreeEntries(int file) override;
   SystemError Lock(int file) override;
-  HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count, std::int64_t offset) override;
+  HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count,
+                                 std::int64_t offset) override;
   HostResult<std::size_t> WriteAt(int file, const char* bytes, std::size_t count,
                                   std::int64_t offset) override;
   HostResult<std::size_t> Write(int file, const char* bytes, std::size_t count) override;

@@ -22,7 +22,10 @@ class HeadlessDevice final : public ConsoleDevice {
   }
   void Beep() override { ++beeps; }
   double ClockSeconds() override { return clock; }
-  void DiscardPendingKeys() override { keys.clear(); ++discards; }
+  void DiscardPendingKeys() override {
+    keys.clear();
+    ++discards;
+  }
   bool IsInteractive() const override { return interactive; }
 
   // Adds each byte of the text as a character key.

@@ -5,7 +5,8 @@
 namespace lexiphon::testing {
 namespace {
 
-constexpr const char* kKeys[10] = {"0", "1", "ABC", "DEF", "GHI", "JKL", "MNO", "PRS", "TUV", "WXY"};
+constexpr const char* kKeys[10] = {"0",   "1",   "ABC", "DEF", "GHI",
+                                   "JKL", "MNO", "PRS", "TUV", "WXY"};
 
 }  // namespace
 
@@ -45,7 +46,8 @@ std::string ExpectedHeader(std::string_view digits) {
          (total == 1 ? " word" : " words") + " representing telephone number " + number + ":";
 }
 
-std::vector<ListingOperation> ExpectedOperations(std::string_view digits, ListingEnd end, int words) {
+std::vector<ListingOperation> ExpectedOperations(std::string_view digits, ListingEnd end,
+                                                 int words) {
   const std::string header = ExpectedHeader(digits);
   const std::size_t split = header.find("number ");
   std::vector<ListingOperation> operations;

@@ -13,14 +13,24 @@ namespace {
 // Weighted towards the keys that move a session on, so that random input
 // reaches every point of input: digits, menu keys, answers, names.
 Key KeyFromByte(std::uint8_t byte) {
-  static const char kTyped[] = "0123456789012345678901234567890123456789sdpSDPyYn \x1b\r\r\r"
-                               "abc.lst\\/,\"*:x\x08\x08";
+  static const char kTyped[] =
+      "0123456789012345678901234567890123456789sdpSDPyYn \x1b\r\r\r"
+      "abc.lst\\/,\"*:x\x08\x08";
   static const Key kNamed[] = {
-      Key::Named(KeyName::Left),     Key::Named(KeyName::Right),  Key::Named(KeyName::Home),
-      Key::Named(KeyName::End),      Key::Named(KeyName::Delete), Key::Named(KeyName::Insert),
-      Key::Named(KeyName::Up),       Key::Named(KeyName::Function),
-      Key::Named(KeyName::Left, kCtrl), Key::Named(KeyName::Unnamed, kAlt),
-      Key::Char(3),                  Key::Char(9),  Key::Char(21), Key::Char(5),
+      Key::Named(KeyName::Left),
+      Key::Named(KeyName::Right),
+      Key::Named(KeyName::Home),
+      Key::Named(KeyName::End),
+      Key::Named(KeyName::Delete),
+      Key::Named(KeyName::Insert),
+      Key::Named(KeyName::Up),
+      Key::Named(KeyName::Function),
+      Key::Named(KeyName::Left, kCtrl),
+      Key::Named(KeyName::Unnamed, kAlt),
+      Key::Char(3),
+      Key::Char(9),
+      Key::Char(21),
+      Key::Char(5),
   };
   constexpr std::size_t kTypedCount = sizeof kTyped - 1;
   constexpr std::size_t kNamedCount = sizeof kNamed / sizeof kNamed[0];

@@ -9,10 +9,10 @@
 namespace lexiphon::testing {
 
 struct RandomRunResult {
-  int status = -1;            // what RunProgram returned
-  std::string fault;          // empty, or what is wrong with a list file
-  int listFiles = 0;          // regular files written, /dev excluded
-  int completeListings = 0;   // over all list files
+  int status = -1;           // what RunProgram returned
+  std::string fault;         // empty, or what is wrong with a list file
+  int listFiles = 0;         // regular files written, /dev excluded
+  int completeListings = 0;  // over all list files
 };
 
 // Runs the program once. The first bytes choose faults of the host (a call

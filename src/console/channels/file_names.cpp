@@ -146,8 +146,9 @@ ResolvedName Failed(ErrorNumber error) {
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Capital(x) == Capital(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Capital(x) == Capital(y);
+         });
 }
 
 // The entry of the directory that the typed name stands for.
@@ -175,7 +176,8 @@ std::string MatchEntry(const std::string& directory, const std::string& typed, H
 
 }  // namespace
 
-ResolvedName ResolveListFileName(std::string_view name, const CurrentDirectoryQuery& currentDirectory) {
+ResolvedName ResolveListFileName(std::string_view name,
+                                 const CurrentDirectoryQuery& currentDirectory) {
   if (name.empty()) return Failed(errors::kBadFileNameOrNumber);
   ResolvedName result;
   result.deviceWord = DeviceWord(name);

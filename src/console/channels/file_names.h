@@ -41,7 +41,8 @@ struct ResolvedName {
 // needs it.
 using CurrentDirectoryQuery = std::function<HostResult<std::string>()>;
 
-ResolvedName ResolveListFileName(std::string_view name, const CurrentDirectoryQuery& currentDirectory);
+ResolvedName ResolveListFileName(std::string_view name,
+                                 const CurrentDirectoryQuery& currentDirectory);
 
 // Where a resolved name lives on Linux: the directory and the entry in it.
 struct SystemPath {

@@ -123,7 +123,8 @@ class SystemHost final : public Host {
   }
 
   HostResult<int> OpenDirectory(const std::string& path) override {
-    return ResultOf<int>(Repeating([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    return ResultOf<int>(
+        Repeating([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
   }
 
   HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode) override {
@@ -157,7 +158,8 @@ class SystemHost final : public Host {
     return ErrorOf(Repeating([&] { return ::flock(file, LOCK_EX | LOCK_NB); }));
   }
 
-  HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count, std::int64_t offset) override {
+  HostResult<std::size_t> ReadAt(int file, char* bytes, std::size_t count,
+                                 std::int64_t offset) override {
     return ResultOf<std::size_t>(Repeating([&] { return ::pread(file, bytes, count, offset); }));
   }
 
@@ -174,7 +176,9 @@ class SystemHost final : public Host {
     return ErrorOf(Repeating([&] { return ::ftruncate(file, length); }));
   }
 
-  SystemError Sync(int file) override { return ErrorOf(Repeating([&] { return ::fdatasync(file); })); }
+  SystemError Sync(int file) override {
+    return ErrorOf(Repeating([&] { return ::fdatasync(file); }));
+  }
 
   SystemError Close(int file) override {
     terminals_.erase(file);

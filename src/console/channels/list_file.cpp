@@ -63,7 +63,8 @@ int ListFile::OpenForAppending(int directory, const SystemPath& path) {
   return AnswerRefusal(directory, path, opened.error, false);
 }
 
-int ListFile::AnswerRefusal(int directory, const SystemPath& path, SystemError error, bool created) {
+int ListFile::AnswerRefusal(int directory, const SystemPath& path, SystemError error,
+                            bool created) {
   if (error == ENOENT) {
     if (created) Fail(errors::kFileNotFound);
     Create(directory, path);
@@ -150,8 +151,8 @@ std::int64_t ListFile::AppendPosition(int file, std::int64_t size) {
   std::string tail(static_cast<std::size_t>(size - from), '\0');
   std::size_t got = 0;
   while (got < tail.size()) {
-    HostResult<std::size_t> read =
-        host_.ReadAt(file, tail.data() + got, tail.size() - got, from + static_cast<std::int64_t>(got));
+    HostResult<std::size_t> read = host_.ReadAt(file, tail.data() + got, tail.size() - got,
+                                                from + static_cast<std::int64_t>(got));
     if (!read.Ok()) Fail(OpeningError(read.error));
     if (read.value == 0) break;
     got += read.value;
@@ -160,7 +161,8 @@ std::int64_t ListFile::AppendPosition(int file, std::int64_t size) {
   std::size_t mark = tail.find(kEndMark);
   if (mark == std::string::npos) return from + static_cast<std::int64_t>(got);
   std::int64_t position = from + static_cast<std::int64_t>(mark);
-  if (SystemError cutting = host_.Truncate(file, position); cutting != 0) Fail(OpeningError(cutting));
+  if (SystemError cutting = host_.Truncate(file, position); cutting != 0)
+    Fail(OpeningError(cutting));
   return position;
 }
 

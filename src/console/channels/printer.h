@@ -25,7 +25,8 @@ class PrinterChannel final : public OutputChannel {
   static constexpr int kPatienceMilliseconds = 10'000;
 
   // An empty redirection means /dev/lp0.
-  PrinterChannel(Host& host, std::string redirection, int patienceMilliseconds = kPatienceMilliseconds)
+  PrinterChannel(Host& host, std::string redirection,
+                 int patienceMilliseconds = kPatienceMilliseconds)
       : host_(host), devicePath_(std::move(redirection)), patience_(patienceMilliseconds) {}
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;

@@ -120,7 +120,8 @@ bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '
 std::optional<Key> KeypadCharacter(char final) {
   // Application keypad mode: SS3 j to y for * + , - . / and the digits.
   static constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (final >= 'j' && final <= 'y') return Key::Char(static_cast<std::uint8_t>(kKeypad[final - 'j']));
+  if (final >= 'j' && final <= 'y')
+    return Key::Char(static_cast<std::uint8_t>(kKeypad[final - 'j']));
   if (final == 'X') return Key::Char('=');
   if (final == 'M') return Key::Char('\r');
   return std::nullopt;

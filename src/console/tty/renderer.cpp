@@ -123,7 +123,8 @@ void Renderer::SetShape(CursorShape shape, std::string& out) {
 
 void Renderer::MoveTo(int row, int column, std::string& out) {
   if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
-  if (cursorKnown_ && row == cursorRow_ && column > cursorColumn_ && cursorColumn_ <= kScreenColumns) {
+  if (cursorKnown_ && row == cursorRow_ && column > cursorColumn_ &&
+      cursorColumn_ <= kScreenColumns) {
     if (RewriteGap(column, out)) return;
     int gap = column - cursorColumn_;
     out += "\x1b[";
@@ -192,7 +193,8 @@ void Renderer::Restore(std::string& out) {
   }
   out += kSynchronizeEnd;
   out += kWrapOn;
-  AppendAbsoluteMove(out, std::min(modelRow_, visibleRows_), std::min(modelColumn_, kScreenColumns));
+  AppendAbsoluteMove(out, std::min(modelRow_, visibleRows_),
+                     std::min(modelColumn_, kScreenColumns));
   out += kShowCursor;
   if (bell_) out.push_back('\a');
   bell_ = false;

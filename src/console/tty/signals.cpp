@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::array kTerminationSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array kWatchedSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+constexpr std::array kWatchedSignals = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT,  SIGSEGV, SIGBUS,
                                         SIGFPE,  SIGILL, SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
 
 // Everything a handler touches. Only sig_atomic_t flags, plain descriptors
@@ -52,7 +52,8 @@ void EmergencyRestore() {
   gEmergency.armed = 0;
   std::size_t done = 0;
   while (done < gEmergency.length) {
-    ssize_t n = write(gEmergency.outputFd, gEmergency.bytes.data() + done, gEmergency.length - done);
+    ssize_t n =
+        write(gEmergency.outputFd, gEmergency.bytes.data() + done, gEmergency.length - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -63,7 +64,7 @@ void EmergencyRestore() {
 // Lets the signal do what it does by default, from inside its own handler;
 // returns the set that unblocked it.
 sigset_t RaiseWithDefaultAction(int signal) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
@@ -129,7 +130,7 @@ bool IsTermination(int signal) {
 }
 
 void InstallHandler(int signal, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   // A request to end must reach a call that blocks outside the wait loop,

@@ -12,9 +12,9 @@
 namespace lexiphon {
 
 struct SignalEvents {
-  bool resized = false;      // SIGWINCH
-  bool continued = false;    // SIGCONT, after the program was stopped
-  int termination = 0;       // SIGTERM, SIGHUP, SIGINT or SIGQUIT, else 0
+  bool resized = false;    // SIGWINCH
+  bool continued = false;  // SIGCONT, after the program was stopped
+  int termination = 0;     // SIGTERM, SIGHUP, SIGINT or SIGQUIT, else 0
 };
 
 class SignalWatch {

@@ -17,8 +17,8 @@
 
 #include "console/program_end.h"
 #include "console/tty/key_decoder.h"
-#include "console/tty/renderer.h"
 #include "console/tty/raw_mode.h"
+#include "console/tty/renderer.h"
 #include "console/tty/signals.h"
 
 namespace lexiphon {
