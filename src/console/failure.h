@@ -42,6 +42,7 @@ enum class FailurePlace : std::uint32_t {
   PrinterWordLineEnd = 0x0002'0006,
   PrinterFormFeed = 0x0002'0007,
   ClosePrinter = 0x0002'0008,
+  PrinterEndOfPrintout = 0x0002'0009,
 };
 
 struct FailureState {

@@ -29,6 +29,9 @@ void ListToPrinter(Program& program) {
   EnumerateWords(program, channel, wordCounter);
   // The form feed stands on the last line of words, right after its blanks.
   channel.Run(FailurePlace::PrinterFormFeed, [](TextChannel& printer) { printer.WriteLine("\f"); });
+  // A file or a spooler's job gets the printout whole only once it is ended.
+  RunOutputOperation(program.Layer(), FailurePlace::PrinterEndOfPrintout,
+                     [&] { program.printer.EndPrintout(); });
 
   ClearMessageLine(program);
   console.WriteLine("Printing completed.");

@@ -1,0 +1,110 @@
+#include "console/channels/printer_device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "console/channels/descriptor.h"
+#include "console/channels/errno_map.h"
+
+namespace lexiphon {
+namespace {
+
+constexpr const char* kPrinterPort = "/dev/lp0";
+// A parallel port cannot be polled: it is asked again after this pause.
+constexpr int kPortPauseMilliseconds = 10;
+
+[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
+
+}  // namespace
+
+PrinterDevice::~PrinterDevice() {
+  try {
+    Close();
+  } catch (const OutputFailure&) {
+    // Every byte was handed to the device already.
+  }
+}
+
+void PrinterDevice::Close() {
+  if (file_ < 0) return;
+  const int file = std::exchange(file_, -1);
+  port_ = false;
+  host_.RestoreTerminal(file);
+  if (SystemError closing = host_.Close(file); closing != 0) Fail(PrinterWriteError(closing));
+}
+
+// Hands one byte to the device, waiting while it is busy.
+void PrinterDevice::Send(char byte) {
+  if (file_ < 0) OpenDevice();
+  const std::int64_t deadline = host_.MonotonicMilliseconds() + patience_;
+  for (;;) {
+    HostResult<std::size_t> written = host_.Write(file_, &byte, 1);
+    if (written.Ok() && written.value == 1) return;
+    // Refused without a report: nothing more will get through.
+    if (written.Ok()) Fail(errors::kDeviceUnavailable);
+    if (written.error != EAGAIN) {
+      if (port_ && written.error == EIO) Fail(PortFault());
+      Fail(PrinterWriteError(written.error));
+    }
+    WaitForDevice(deadline);
+  }
+}
+
+void PrinterDevice::WaitForDevice(std::int64_t deadline) {
+  const std::int64_t remaining = deadline - host_.MonotonicMilliseconds();
+  if (remaining <= 0) Fail(port_ ? PortFault() : errors::kDeviceTimeout);
+  if (port_) {
+    host_.Sleep(static_cast<int>(std::min<std::int64_t>(remaining, kPortPauseMilliseconds)));
+    return;
+  }
+  HostResult<bool> waited = host_.WaitUntilWritable(file_, static_cast<int>(remaining));
+  if (!waited.Ok()) Fail(PrinterWriteError(waited.error));
+}
+
+ErrorNumber PrinterDevice::PortFault() {
+  HostResult<int> status = host_.PrinterStatus(file_);
+  return PrinterPortError(status.Ok(), status.value);
+}
+
+// The channel stays not opened when this fails, and the next byte tries
+// again.
+void PrinterDevice::OpenDevice() {
+  const bool redirected = !devicePath_.empty();
+  const std::string path = redirected ? devicePath_ : kPrinterPort;
+  HostResult<int> opened =
+      host_.OpenPath(path, redirected ? OpenMode::PrinterRedirection : OpenMode::PrinterPort);
+  if (!opened.Ok()) {
+    // A FIFO without its reader: the spooler is not there yet.
+    if (opened.error == ENXIO) {
+      HostResult<FileStatus> status = host_.StatusOfPath(path);
+      if (status.Ok() && status.value.kind == FileKind::Fifo) Fail(errors::kDeviceTimeout);
+    }
+    Fail(errors::kDeviceUnavailable);
+  }
+  AcceptDevice(opened.value, redirected);
+}
+
+void PrinterDevice::AcceptDevice(int opened, bool redirected) {
+  Descriptor file(host_, opened);
+  HostResult<FileStatus> status = host_.Status(file.get());
+  if (!status.Ok()) Fail(errors::kDeviceUnavailable);
+  const FileKind kind = status.value.kind;
+  const bool printable = kind == FileKind::CharacterDevice ||
+                         (redirected && (kind == FileKind::Fifo || kind == FileKind::Regular));
+  if (!printable) Fail(errors::kDeviceUnavailable);
+  bool port = false;
+  if (kind == FileKind::CharacterDevice) {
+    port = host_.PrinterStatus(file.get()).Ok();
+    if (port) {
+      // Without this the driver waits for an off-line printer for ever.
+      if (host_.AbortOnPrinterError(file.get()) != 0) Fail(errors::kDeviceUnavailable);
+    } else if (SystemError raw = host_.MakeRaw(file.get()); raw != 0 && raw != ENOTTY) {
+      Fail(errors::kDeviceUnavailable);
+    }
+  }
+  file_ = file.Keep();
+  port_ = port;
+}
+
+}  // namespace lexiphon
