@@ -388,6 +388,114 @@ TEST(LineEntry, EntryOnTheLastRowScrollsAndIsRedrawnWhereItMoved) {
   EXPECT_EQ(screen.Column(), 1);
 }
 
+// An entry of the given length cut from a 31-character pattern, which holds a
+// comma when the entry is to be rejected.
+std::string Typed(std::size_t length, bool rejected) {
+  const std::string pattern =
+      std::string("abcdefghijklmnopqrstuvwxyz") + (rejected ? "," : "-") + "1234";
+  std::string text;
+  while (text.size() < length) text += pattern;
+  return text.substr(0, length);
+}
+
+struct Place {
+  int row, column;
+};
+
+// What an entry leaves behind once it is done.
+struct Outcome {
+  int scrolls;  // rows up to 24 - scrolls keep their dots, the rows below are blank
+  int endRow;   // the cursor in column 1 after the entry
+  std::vector<RowExpectation> rows;  // over the dots or blanks of their row
+};
+
+struct RowEndCase {
+  const char* name;
+  Place start;
+  std::size_t length;
+  Place shown;       // the cursor just before Enter
+  Outcome accepted;  // after Enter
+  Outcome rejected;  // after Enter on the same length with a comma, then "ok" and Enter
+};
+
+// The entry continues on the next row only when it passes column 80: one
+// that ends there lies on one row, Enter's line end goes to the row below
+// it, a rejection's message stands one row lower still, and on row 24 only
+// a character beyond column 80 scrolls.
+TEST(LineEntry, AnEntryEndingInColumn80LiesOnOneRow) {
+  const std::string a = Typed(81, false);
+  const std::string r = Typed(81, true);
+  const std::string redo = "Redo from start";
+  const RowEndCase cases[] = {
+      {"row 13 to column 79",
+       {13, 50},
+       30,
+       {13, 80},
+       {0, 14, {{13, 50, a.substr(0, 30)}}},
+       {0, 17, {{13, 50, r.substr(0, 30)}, {15, 1, redo}, {16, 1, "ok"}}}},
+      {"row 13 to column 80",
+       {13, 50},
+       31,
+       {13, 80},
+       {0, 14, {{13, 50, a.substr(0, 31)}}},
+       {0, 17, {{13, 50, r.substr(0, 31)}, {15, 1, redo}, {16, 1, "ok"}}}},
+      {"row 13 past column 80",
+       {13, 50},
+       32,
+       {14, 2},
+       {0, 15, {{13, 50, a.substr(0, 31)}, {14, 1, a.substr(31, 1)}}},
+       {0,
+        18,
+        {{13, 50, r.substr(0, 31)}, {14, 1, r.substr(31, 1)}, {16, 1, redo}, {17, 1, "ok"}}}},
+      // On row 24 every line end scrolls, Enter's and the message's own.
+      {"row 24 to column 79",
+       {24, 1},
+       79,
+       {24, 80},
+       {1, 24, {{23, 1, a.substr(0, 79)}}},
+       {4, 24, {{20, 1, r.substr(0, 79)}, {22, 1, redo}, {23, 1, "ok"}}}},
+      {"row 24 to column 80",
+       {24, 1},
+       80,
+       {24, 80},
+       {1, 24, {{23, 1, a.substr(0, 80)}}},
+       {4, 24, {{20, 1, r.substr(0, 80)}, {22, 1, redo}, {23, 1, "ok"}}}},
+      {"row 24 past column 80",
+       {24, 1},
+       81,
+       {24, 2},
+       {2, 24, {{22, 1, a.substr(0, 80)}, {23, 1, a.substr(80)}}},
+       {5, 24, {{19, 1, r.substr(0, 80)}, {20, 1, r.substr(80)}, {22, 1, redo}, {23, 1, "ok"}}}},
+  };
+  for (const RowEndCase& c : cases) {
+    for (const bool rejected : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (rejected ? ", rejected" : ""));
+      const Outcome& outcome = rejected ? c.rejected : c.accepted;
+      DottedConsole screen;
+      screen.keyboard.recordScreens = true;
+      const std::string typed = Typed(c.length, rejected);
+      std::vector<Key> keys = Keys({std::string_view(typed), kEnter});
+      if (rejected) keys.insert(keys.end(), {Key::Char('o'), Key::Char('k'), kEnter});
+      EXPECT_EQ(screen.Read(c.start.row, c.start.column, keys), rejected ? "ok" : typed);
+      // The wait for the first Enter, after one wait for each typed character.
+      const Screen& beforeEnter = screen.keyboard.screensAtWaits.at(c.length);
+      EXPECT_EQ(beforeEnter.Row(), c.shown.row);
+      EXPECT_EQ(beforeEnter.Column(), c.shown.column);
+      for (int row = 1; row <= kScreenRows; ++row) {
+        const bool dotted = row <= kTextAreaRows - outcome.scrolls;
+        std::string expected = dotted ? DottedRow(1, "") : std::string(kScreenColumns, ' ');
+        for (const RowExpectation& e : outcome.rows) {
+          if (e.row != row) continue;
+          expected.replace(static_cast<std::size_t>(e.column - 1), e.text.size(), e.text);
+        }
+        EXPECT_EQ(screen.RowText(row), expected) << "row " << row;
+      }
+      EXPECT_EQ(screen.Row(), outcome.endRow);
+      EXPECT_EQ(screen.Column(), 1);
+    }
+  }
+}
+
 // Whatever the caller wrote before the entry is not written again; the row
 // below the entry keeps what it held; the new entry starts in overwrite mode.
 TEST(LineEntry, RejectedEntryIsAnsweredAndAskedAgain) {

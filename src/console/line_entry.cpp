@@ -124,9 +124,10 @@ std::size_t WordRightOf(const std::string& text, std::size_t point) {
   return point;
 }
 
-// Places the cursor on the cell of an entry position. A cell below the text
-// area scrolls it up first, and the entry's start moves up with it.
-void PlaceCursorAt(Entry& entry, std::size_t position) {
+// Moves the cursor onto the cell of an entry position, to draw it there. A
+// cell below the text area scrolls it up first, and the entry's start moves
+// up with it.
+void MoveToCell(Entry& entry, std::size_t position) {
   Screen& screen = entry.console.screen();
   const int offset = entry.startColumn - 1 + static_cast<int>(position);
   while (entry.startRow + offset / kScreenColumns > kTextAreaRows) {
@@ -137,12 +138,36 @@ void PlaceCursorAt(Entry& entry, std::size_t position) {
   screen.MoveCursor(entry.startRow + offset / kScreenColumns, offset % kScreenColumns + 1);
 }
 
+struct Place {
+  int row;
+  int column;  // 81: past the end of the row
+};
+
+// Where the insertion point stands. Behind a last character in column 80 it
+// has no cell of its own: like the cursor after any write that ends there,
+// it stands past the end of that row, and the entry reaches the next row
+// (and may scroll the text area) only with a character of its own.
+Place InsertionPlace(const Entry& entry) {
+  const int offset = entry.startColumn - 1 + static_cast<int>(entry.point);
+  const bool pastRowEnd =
+      entry.point > 0 && entry.point == entry.text.size() && offset % kScreenColumns == 0;
+  if (pastRowEnd) return {entry.startRow + offset / kScreenColumns - 1, kScreenColumns + 1};
+  return {entry.startRow + offset / kScreenColumns, offset % kScreenColumns + 1};
+}
+
+// Past the end of a row the cursor is shown in column 80, on the last
+// character, where a terminal leaves it after writing into that column.
+void ShowInsertionPoint(Entry& entry) {
+  const Place place = InsertionPlace(entry);
+  entry.console.screen().MoveCursor(place.row, std::min(place.column, kScreenColumns));
+}
+
 // Echoes the entry from a changed position to its end, and blanks the cells
 // up to the length it covered before, which it no longer covers.
 void Redraw(Entry& entry, std::size_t from, std::size_t coveredLength) {
   const std::size_t end = std::max(entry.text.size(), coveredLength);
   for (std::size_t position = from; position < end; ++position) {
-    PlaceCursorAt(entry, position);
+    MoveToCell(entry, position);
     const char c = position < entry.text.size() ? entry.text[position] : ' ';
     entry.console.screen().PutCharacter(static_cast<std::uint8_t>(c));
   }
@@ -230,7 +255,7 @@ std::size_t Destination(const Entry& entry, Edit move) {
 }
 
 [[noreturn]] void WriteBreak(Entry& entry) {
-  PlaceCursorAt(entry, entry.text.size());
+  MoveToCell(entry, entry.text.size());
   entry.console.WriteText("*Break*");
   throw BreakRequested{};
 }
@@ -298,11 +323,13 @@ std::string ReadEntry(Console& console) {
   if (screen.Column() > kScreenColumns) screen.LineEnd();
   Entry entry{console, {}, 0, false, screen.Row(), screen.Column()};
   for (;;) {
-    PlaceCursorAt(entry, entry.point);
+    ShowInsertionPoint(entry);
     const CursorShape shape = entry.insertMode ? CursorShape::HalfBlock : CursorShape::Underline;
     if (HandleKey(entry, console.WaitKey(shape))) break;
   }
-  PlaceCursorAt(entry, entry.point);
+  // The line end counts from the insertion point's own row, not from where
+  // its cursor was shown.
+  screen.MoveCursor(InsertionPlace(entry).row, 1);
   screen.LineEnd();
   return std::move(entry.text);
 }
