@@ -1,16 +1,22 @@
 // LEXIPHON: lists every letter word that a seven-digit telephone number
 // spells on a telephone dial.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "console/channels/host.h"
 #include "console/tty/terminal.h"
 #include "program.h"
+#include "session/command_line.h"
 #include "session/driver.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace lexiphon;
+  // --help, --version and wrong arguments are answered before the terminal
+  // is touched.
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (line.request != CommandLineRequest::Run) return AnswerCommandLine(line, stdout, stderr);
   int signal = 0;
   {
     const char* redirection = std::getenv("LEXIPHON_LPT1");

@@ -20,7 +20,10 @@ using testing::FakeHost;
 std::string DirectoryOfLength(std::size_t length) {
   std::string directory;
   while (directory.size() + 11 <= length) directory += "/directory";
-  directory += "/" + std::string(length - directory.size() - 1, 'd');
+  // Appended in place: GCC 12 at -O3 takes "/" + std::string(...) for an
+  // overlapping copy (-Wrestrict), though it is none.
+  directory += '/';
+  directory.append(length - directory.size(), 'd');
   return directory;
 }
 

@@ -1,0 +1,61 @@
+# What `cmake --install` puts on a machine, and the Debian package that CPack
+# makes of it (`cmake --build BUILD --target package`, or tools/package).
+include(GNUInstallDirs)
+
+install(TARGETS lexiphon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual page and the changelog go out compressed with gzip -9n, as
+# Debian keeps them: the best compression, and no name or time in the header,
+# so that the same sources make the same package.
+find_program(LEXIPHON_GZIP gzip)
+function(lexiphon_install_compressed source destination)
+  get_filename_component(name ${source} NAME)
+  if(NOT LEXIPHON_GZIP)
+    install(FILES ${source} DESTINATION ${destination})
+    return()
+  endif()
+  set(compressed ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/compressed
+    COMMAND sh -c "\"$0\" -9n <\"$1\" >\"$2\"" ${LEXIPHON_GZIP} ${source} ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  add_custom_target(compress_${name} ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${destination})
+endfunction()
+
+lexiphon_install_compressed(${PROJECT_SOURCE_DIR}/doc/lexiphon.1 ${CMAKE_INSTALL_MANDIR}/man1)
+lexiphon_install_compressed(${PROJECT_SOURCE_DIR}/doc/changelog ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog's first entry names the version being released.
+file(STRINGS doc/changelog newest_entry LIMIT_COUNT 1)
+if(NOT newest_entry MATCHES "^lexiphon \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog: the first entry is not version ${PROJECT_VERSION}: "
+                      "\"${newest_entry}\"")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lexiphon)
+set(CPACK_PACKAGE_VENDOR "The LEXIPHON project")
+set(CPACK_PACKAGE_CONTACT "The LEXIPHON team <lexiphon@example.org>"
+    CACHE STRING "The package's maintainer, as Name <address>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from the shared libraries the program links, by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DESCRIPTION
+    "LEXIPHON lists every letter word that a seven-digit telephone number spells
+on a telephone dial (2 = ABC, 3 = DEF, ... 9 = WXY; 0 and 1 stand for
+themselves). In a terminal of 80 by 24 or more, the user types the number
+and gets the complete list on the screen, appended to a list file or sent to
+the printer; when the disk or the printer fails, a recovery screen names the
+likely cause and lets the user retry the failed step.")
+include(CPack)
