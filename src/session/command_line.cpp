@@ -76,17 +76,14 @@ std::string VersionText() { return "lexiphon " LEXIPHON_VERSION "\n"; }
 
 int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
   if (line.request == CommandLineRequest::Refuse) {
-    const std::string complaint = "lexiphon: unexpected argument '" + line.refused + "'\n";
-    WriteAll(err, complaint);
+    std::fprintf(err, "lexiphon: unexpected argument '%s'\n", line.refused.c_str());
     WriteAll(err, kUsage);
     return 2;
   }
-  const std::string answer =
-      line.request == CommandLineRequest::Version ? VersionText() : std::string(kUsage);
-  if (WriteAll(out, answer)) return 0;
-  const std::string complaint =
-      std::string("lexiphon: cannot write the answer: ") + std::strerror(errno) + "\n";
-  WriteAll(err, complaint);
+  const bool written = line.request == CommandLineRequest::Version ? WriteAll(out, VersionText())
+                                                                   : WriteAll(out, kUsage);
+  if (written) return 0;
+  std::fprintf(err, "lexiphon: cannot write the answer: %s\n", std::strerror(errno));
   return 1;
 }
 
