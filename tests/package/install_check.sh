@@ -50,7 +50,9 @@ fi
 
 # Two checks on one machine would install and remove the package under each
 # other's feet: one at a time.
-exec 9>/run/lock/lexiphon-package-check
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/lexiphon-package-check"
 flock 9
 
 installed() { [ "$(dpkg-query --show --showformat='${Status}' lexiphon 2>/dev/null)" != "" ]; }
