@@ -20,7 +20,10 @@ struct Program {
       : console(std::move(device)),
         host(std::move(hostLayer)),
         listFile(*host),
-        printer(*host, std::move(printerPath)) {}
+        printer(*host, std::move(printerPath)) {
+    // A printer on the program's own terminal writes over the screen.
+    printer.WhenScreenWrittenOver([this] { console.ScreenWrittenOver(); });
+  }
 
   ConsoleLayer Layer() { return ConsoleLayer{console, listFile, printer, failure}; }
 

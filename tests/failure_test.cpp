@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/test_program.h"
@@ -116,6 +117,29 @@ TEST(FailureTransfer, AFailureWhileTheProgramEndsIsFatal) {
   EXPECT_FALSE(screenRan);
   EXPECT_EQ(Trimmed(t.program.console.screen().RowText(2)),
             "Disk full in line 0 of module LEXIPHON at address 0001:0009");
+}
+
+// Esc on the disk screen after a closing that failed: the end of the
+// program closes the file once more, fails once more, and reports it once.
+TEST(FailureTransfer, AClosingThatKeepsFailingIsReportedOnce) {
+  TestProgram t;
+  t.host.FailNext(testing::HostCall::Sync, EIO, -1);
+  t.program.listFile.Open("x");
+  t.program.listFile.WriteText("abc");
+  t.program.failure.activeRecovery = ActiveRecovery::Disk;
+  t.program.failure.diskRecoveryScreen = [] { throw ClosingRequested{}; };
+  EXPECT_THROW(RunOutputOperation(t.program.Layer(), FailurePlace::CloseListFile,
+                                  [&] { t.program.listFile.Close(); }),
+               ClosingRequested);
+  EXPECT_THROW(CloseAllChannels(t.program.Layer()), ProgramEnd);
+  int reports = 0;
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = Trimmed(t.program.console.screen().RowText(row));
+    if (text.find("in line 0 of module") == std::string::npos) continue;
+    EXPECT_EQ(text, "Device I/O error in line 0 of module LEXIPHON at address 0001:0009");
+    ++reports;
+  }
+  EXPECT_EQ(reports, 1);
 }
 
 TEST(FailureTransfer, MessagesOfEveryNumber) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,92 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"abcdefgh.txt", "", 64, "", DirectoryOfLength(115)},
         NameCase{"abcdefgh.tx", OnDrive(DirectoryOfLength(115) + "/ABCDEFGH.TX"), 0,
                  DirectoryOfLength(115) + "/ABCDEFGH.TX", DirectoryOfLength(115)}));
+
+// Names outside ASCII: typed in code page 437 (é is the byte 0x82), they
+// reach the disk in the locale's codeset, and match existing names by the
+// code page's capital pairs.
+struct EncodedCase {
+  const char* what;
+  std::string codeset;
+  std::vector<std::string> existing;  // files made first; a name ending in / a directory
+  std::string entry;
+  std::string opened;  // the Linux file that receives the listing
+  ErrorNumber error = 0;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* out) { *out << c.what; }
+
+class NamesOutsideAscii : public ::testing::TestWithParam<EncodedCase> {};
+
+TEST_P(NamesOutsideAscii, ReachTheDiskInTheLocalesCodeset) {
+  const EncodedCase& c = GetParam();
+  FakeHost host;
+  host.SetCodeset(c.codeset);
+  for (const std::string& name : c.existing) {
+    if (name.back() == '/') {
+      host.AddDirectory(name);
+    } else {
+      host.AddFile(name, "old ");
+    }
+  }
+  const std::string before = host.Bytes(c.opened);
+  ListFile file(host);
+  try {
+    file.Open(c.entry);
+    EXPECT_EQ(c.error, 0) << "opened";
+    file.WriteText("new");
+    file.Close();
+    EXPECT_EQ(host.Bytes(c.opened), before + "new");
+  } catch (const OutputFailure& failure) {
+    EXPECT_EQ(failure.number, c.error);
+  }
+  // Nothing besides what was there and the file the listing went to.
+  std::vector<std::string> expected;
+  for (const std::string& name : c.existing)
+    expected.push_back(name.substr(1, name.find('/', 1) - 1));
+  if (c.error == 0) expected.push_back(c.opened.substr(1, c.opened.find('/', 1) - 1));
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  std::vector<std::string> entries = host.Entries("/");
+  std::erase(entries, "dev");
+  EXPECT_EQ(entries, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codesets, NamesOutsideAscii,
+    ::testing::Values(
+        EncodedCase{
+            "an existing name", "UTF-8", {"/caf\xc3\xa9.lst"}, "caf\x82.lst", "/caf\xc3\xa9.lst"},
+        EncodedCase{
+            "its capital", "UTF-8", {"/caf\xc3\xa9.lst"}, "CAF\x90.LST", "/caf\xc3\xa9.lst"},
+        EncodedCase{"a directory in other case",
+                    "UTF-8",
+                    {"/M\xc3\xbcll/"},
+                    "m\x81ll\\x.lst",
+                    "/M\xc3\xbcll/X.LST"},
+        EncodedCase{"a new name keeps its small letters",
+                    "UTF-8",
+                    {},
+                    "\x82t\x82.lst",
+                    "/\xc3\xa9T\xc3\xa9.LST"},
+        EncodedCase{"an entry that is not UTF-8 is another name",
+                    "UTF-8",
+                    {"/caf\xe9.lst"},
+                    "caf\x82.lst",
+                    "/CAF\xc3\xa9.LST"},
+        EncodedCase{
+            "a Latin-1 locale", "ISO-8859-1", {"/Caf\xe9.lst"}, "caf\x82.lst", "/Caf\xe9.lst"},
+        EncodedCase{
+            "a letter without a capital", "UTF-8", {"/\xc3\xa1.lst"}, "\xa0.lst", "/\xc3\xa1.lst"},
+        EncodedCase{"the C locale cannot hold it", "ANSI_X3.4-1968", {}, "caf\x82.lst", "", 64},
+        EncodedCase{"nor a directory's name",
+                    "ANSI_X3.4-1968",
+                    {"/M\xc3\xbcll/"},
+                    "m\x81ll\\x.lst",
+                    "",
+                    64},
+        EncodedCase{
+            "ASCII names in the C locale", "ANSI_X3.4-1968", {"/Old.Lst"}, "old.lst", "/Old.Lst"}));
 
 TEST(NameResolvingLimit, CountsDriveColonAndSeparators) {
   auto top = [] { return HostResult<std::string>{"/", 0}; };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -48,6 +49,7 @@ struct RetryingListing {
       } catch (const OutputFailure& failure) {
         failures.push_back(failure.number);
         if (static_cast<int>(failures.size()) >= patience) return false;
+        if (betweenRetries) betweenRetries();
       }
     }
   }
@@ -68,6 +70,8 @@ struct RetryingListing {
   ListFile file;
   int patience;
   std::vector<ErrorNumber> failures;
+  // Runs before each retry, as the user fixing the cause would.
+  std::function<void()> betweenRetries;
 };
 
 const std::vector<ListingOperation>& FullListing() {
@@ -208,7 +212,7 @@ TEST(ListFileOpening, ASecondOpeningFailsWith55AfterResolving) {
 
 TEST(ListFileOpening, AFileThatVanishesAfterCreationIsNotFound) {
   FakeHost host;
-  host.FailLater(HostCall::OpenAt, 2, ENOENT);  // the opening after the creation
+  host.FailLater(HostCall::OpenAt, 1, ENOENT);  // the opening after the creation
   EXPECT_EQ(OpeningFails(host, "new.lst"), 53);
   EXPECT_EQ(host.Bytes("/NEW.LST"), "");
   EXPECT_TRUE(host.Exists("/NEW.LST"));
@@ -222,12 +226,12 @@ TEST(ListFileOpening, CreationRefusals) {
   };
   const Case cases[] = {
       {"no free directory entry", [](FakeHost& h) { h.SetFreeEntries(0); }, 67},
-      {"no room with entries free", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, ENOSPC); },
+      {"no room with entries free", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 0, ENOSPC); },
        61},
       {"directory not writable", [](FakeHost& h) { h.Find("/")->writable = false; }, 75},
       {"read-only file system", [](FakeHost& h) { h.SetReadOnly(true); }, 70},
-      {"quota", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, EDQUOT); }, 61},
-      {"disk not ready", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, ENOMEDIUM); }, 71},
+      {"quota", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 0, EDQUOT); }, 61},
+      {"disk not ready", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 0, ENOMEDIUM); }, 71},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -312,36 +316,130 @@ TEST(ListFileOpening, AnUnreadableDirectoryStillTakesTheNameAsTyped) {
   EXPECT_EQ(host.Bytes("/box/X"), "in");
 }
 
-// --- Devices ----------------------------------------------------------------
+// --- What a list file may be --------------------------------------------------
 
-TEST(ListFileDevices, ATerminalIsSetRawAndGetsEveryByteAtOnce) {
+struct DestinationCase {
+  const char* what;
+  std::function<void(FakeHost&)> setUp;
+  std::string name;
+  std::string path;   // the node that must stay untouched, or that takes the bytes
+  ErrorNumber error;  // 0: the listing goes in
+};
+
+void PrintTo(const DestinationCase& c, std::ostream* out) { *out << c.what; }
+
+class ListFileDestinations : public ::testing::TestWithParam<DestinationCase> {};
+
+TEST_P(ListFileDestinations, TakesTheListingOrRefusesItBeforeAByte) {
+  const DestinationCase& c = GetParam();
   FakeHost host;
-  host.AddNode("/dev/tty", FileKind::CharacterDevice).terminal = true;
+  c.setUp(host);
+  const std::string before = host.Bytes(c.path);
+  const int openingsBefore = host.Exists(c.path) ? host.Find(c.path)->openings : 0;
   ListFile file(host);
-  file.Open("\\dev\\tty");
-  EXPECT_TRUE(host.Find("/dev/tty")->raw);
-  file.WriteLine("ab");
-  EXPECT_EQ(host.Bytes("/dev/tty"), "ab\r\n");
-  file.Close();
-  EXPECT_FALSE(host.Find("/dev/tty")->raw);
-  EXPECT_TRUE(host.WriteAtSizes().empty());
+  try {
+    file.Open(c.name);
+    EXPECT_EQ(c.error, 0) << "opened";
+    file.WriteLine("listing");
+    file.Close();
+    EXPECT_EQ(host.Bytes(c.path), before + "listing\r\n");
+  } catch (const OutputFailure& failure) {
+    EXPECT_EQ(failure.number, c.error);
+    EXPECT_EQ(host.Bytes(c.path), before);
+    // A device is refused by what it is, without being opened: opening
+    // some devices already does something.
+    if (host.Exists(c.path) && host.Find(c.path)->kind == FileKind::CharacterDevice) {
+      EXPECT_EQ(host.Find(c.path)->openings, openingsBefore);
+    }
+  }
   EXPECT_EQ(host.OpenDescriptors(), 0);
-
-  host.FailNext(HostCall::MakeRaw, EIO);
-  EXPECT_EQ(OpeningFails(host, "\\dev\\tty"), 57);
 }
 
-TEST(ListFileDevices, AFifoIsWrittenFromAWritingEndOnly) {
+FakeNode& KernelFile(FakeHost& h, const std::string& path, std::int64_t fileSystem) {
+  h.AddDirectory(path.substr(0, path.find('/', 1))).fileSystem = fileSystem;
+  FakeNode& node = h.AddFile(path, "host\n");
+  return node;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ListFileDestinations,
+    ::testing::Values(
+        DestinationCase{"the null device", [](FakeHost&) {}, "\\dev\\null", "/dev/null", 0},
+        DestinationCase{"a parallel printer", [](FakeHost&) {}, "\\dev\\lp0", "/dev/lp0", 0},
+        DestinationCase{"a USB printer", [](FakeHost& h) { h.AddDevice("/dev/usb/lp0", 180, 0); },
+                        "\\dev\\usb\\lp0", "/dev/usb/lp0", 0},
+        DestinationCase{"a FIFO", [](FakeHost& h) { h.AddNode("/spool", FileKind::Fifo); },
+                        "\\spool", "/spool", 0},
+        DestinationCase{"zero", [](FakeHost& h) { h.AddDevice("/dev/zero", 1, 5); }, "\\dev\\zero",
+                        "/dev/zero", 75},
+        DestinationCase{"memory", [](FakeHost& h) { h.AddDevice("/dev/mem", 1, 1); }, "\\dev\\mem",
+                        "/dev/mem", 75},
+        DestinationCase{"I/O ports", [](FakeHost& h) { h.AddDevice("/dev/port", 1, 4); },
+                        "\\dev\\port", "/dev/port", 75},
+        DestinationCase{"the kernel log", [](FakeHost& h) { h.AddDevice("/dev/kmsg", 1, 11); },
+                        "\\dev\\kmsg", "/dev/kmsg", 75},
+        DestinationCase{"a watchdog", [](FakeHost& h) { h.AddDevice("/dev/watchdog", 10, 130); },
+                        "\\dev\\watchdog", "/dev/watchdog", 75},
+        DestinationCase{"a serial port", [](FakeHost& h) { h.AddDevice("/dev/ttyS0", 4, 64); },
+                        "\\dev\\ttys0", "/dev/ttyS0", 75},
+        DestinationCase{"the terminal",
+                        [](FakeHost& h) { h.AddDevice("/dev/tty", 5, 0).terminal = true; },
+                        "\\dev\\tty", "/dev/tty", 75},
+        DestinationCase{"a new pseudo-terminal",
+                        [](FakeHost& h) { h.AddDevice("/dev/ptmx", 5, 2); }, "\\dev\\ptmx",
+                        "/dev/ptmx", 75},
+        DestinationCase{"a USB device that is no printer",
+                        [](FakeHost& h) { h.AddDevice("/dev/usb/hiddev0", 180, 96); },
+                        "\\dev\\usb\\hiddev0", "/dev/usb/hiddev0", 75},
+        DestinationCase{"a disk", [](FakeHost& h) { h.AddNode("/dev/sda", FileKind::BlockDevice); },
+                        "\\dev\\sda", "/dev/sda", 75},
+        DestinationCase{"a directory", [](FakeHost& h) { h.AddDirectory("/box"); }, "\\box", "/box",
+                        75},
+        DestinationCase{"the host name",
+                        [](FakeHost& h) {
+                          KernelFile(h, "/proc/sys/kernel/hostname", testing::kProcFileSystem);
+                        },
+                        "C:\\PROC\\SYS\\KERNEL\\HOSTNAME", "/proc/sys/kernel/hostname", 75},
+        DestinationCase{"a kernel setting through a link",
+                        [](FakeHost& h) {
+                          KernelFile(h, "/sys/kernel/knob", testing::kSysFileSystem);
+                          h.AddLink("/home/knob.lst", "/sys/kernel/knob");
+                        },
+                        "\\home\\knob.lst", "/sys/kernel/knob", 75},
+        DestinationCase{
+            "a new file among the kernel's",
+            [](FakeHost& h) { h.AddDirectory("/sys").fileSystem = testing::kSysFileSystem; },
+            "\\sys\\new.lst", "/sys/NEW.LST", 75}));
+
+TEST(ListFileDevices, AFifoOpensOnlyWithAReaderAndItsOwnOpeningIsNone) {
   FakeHost host;
   FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
   fifo.hasReader = false;
-  EXPECT_EQ(OpeningFails(host, "\\spool"), 68);
+  // Not ready, before any byte, however often it is tried.
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(OpeningFails(host, "\\spool"), 71);
   fifo.hasReader = true;
   ListFile file(host);
   file.Open("\\spool");
   file.WriteText("abc");
   file.Close();
   EXPECT_EQ(host.Bytes("/spool"), "abc");
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+// A reader that stops taking bytes: after ten seconds the drive is not
+// ready; once it reads again the retry sends exactly what it had not taken.
+TEST(ListFileDevices, AStalledFifoIsNotReadyAndTheRetryMissesAndRepeatsNothing) {
+  FakeHost host;
+  FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
+  fifo.stallAfter = 1000;
+  RetryingListing listing(host);
+  listing.betweenRetries = [&] {
+    EXPECT_GE(host.clock, 10'000);
+    fifo.stallAfter.reset();
+  };
+  ASSERT_TRUE(listing.Run("\\spool", FullListing()));
+  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{71});
+  EXPECT_EQ(host.Bytes("/spool"), ListingBytes(FullListing()));
   EXPECT_EQ(host.OpenDescriptors(), 0);
 }
 
@@ -357,6 +455,156 @@ TEST(ListFileDevices, AFullDeviceLosesTheListing) {
     EXPECT_EQ(failure.number, 61);
   }
   EXPECT_FALSE(file.IsOpen());
+}
+
+// --- Shared directories ------------------------------------------------------
+
+using testing::kUser;
+constexpr std::uint32_t kRoot = 0;
+constexpr std::uint32_t kOther = 2000;
+
+struct SharedCase {
+  const char* what;
+  std::uint32_t user;
+  std::function<void(FakeHost&)> setUp;
+  std::string name;
+  ErrorNumber error;          // 0: the listing goes in ...
+  std::string receiver = "";  // ... to this file
+};
+
+void PrintTo(const SharedCase& c, std::ostream* out) { *out << c.what; }
+
+class ListFileSharedDirectory : public ::testing::TestWithParam<SharedCase> {};
+
+// /tmp as it usually is: sticky, writable by all, owned by root, holding
+// /tmp/dir. The file the trap aims at is /root/precious.txt.
+TEST_P(ListFileSharedDirectory, FollowsOnlyLinksOfTheUserOrTheOwnerAndOpensNoOneElsesFile) {
+  const SharedCase& c = GetParam();
+  FakeHost host;
+  host.SetUser(c.user);
+  FakeNode& tmp = host.AddDirectory("/tmp");
+  tmp.owner = kRoot;
+  tmp.permissions = 01777;
+  host.AddDirectory("/tmp/dir").permissions = 01777;
+  host.Find("/tmp/dir")->owner = kRoot;
+  host.AddDirectory("/root").owner = kRoot;
+  host.AddFile("/root/precious.txt", "precious\n").owner = kRoot;
+  c.setUp(host);
+  ListFile file(host);
+  try {
+    file.Open(c.name);
+    EXPECT_EQ(c.error, 0) << "opened";
+    file.WriteText("listing");
+    file.Close();
+    const std::string before = c.receiver == "/root/precious.txt" ? "precious\n" : "";
+    EXPECT_EQ(host.Bytes(c.receiver), before + "listing");
+  } catch (const OutputFailure& failure) {
+    EXPECT_EQ(failure.number, c.error);
+    EXPECT_EQ(host.Bytes("/root/precious.txt"), "precious\n");
+    EXPECT_EQ(host.Entries("/root"), std::vector<std::string>{"precious.txt"});
+  }
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+FakeNode& OwnedBy(FakeNode& node, std::uint32_t owner) {
+  node.owner = owner;
+  return node;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traps, ListFileSharedDirectory,
+    ::testing::Values(
+        SharedCase{"another user's link, root listing", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddLink("/tmp/dir/000-0000.LST", "/root/precious.txt"), kOther);
+                   },
+                   "\\tmp\\dir\\000-0000.lst", 70},
+        SharedCase{"another user's link, as that file's owner", kUser,
+                   [](FakeHost& h) {
+                     h.Find("/root/precious.txt")->owner = kUser;
+                     OwnedBy(h.AddLink("/tmp/dir/x.lst", "/root/precious.txt"), kOther);
+                   },
+                   "\\tmp\\dir\\x.lst", 70},
+        SharedCase{"another user's link on the way", kRoot,
+                   [](FakeHost& h) { OwnedBy(h.AddLink("/tmp/dir/sub", "/root"), kOther); },
+                   "\\tmp\\dir\\sub\\precious.txt", 70},
+        SharedCase{"another user's link on the way, to a new file", kRoot,
+                   [](FakeHost& h) { OwnedBy(h.AddLink("/tmp/dir/sub", "/root"), kOther); },
+                   "\\tmp\\dir\\sub\\new.lst", 70},
+        SharedCase{
+            "the user's own link", kRoot,
+            [](FakeHost& h) { OwnedBy(h.AddLink("/tmp/dir/x.lst", "/root/precious.txt"), kRoot); },
+            "\\tmp\\dir\\x.lst", 0, "/root/precious.txt"},
+        SharedCase{"the directory owner's link", kUser,
+                   [](FakeHost& h) {
+                     h.Find("/root/precious.txt")->owner = kUser;
+                     OwnedBy(h.AddLink("/tmp/dir/x.lst", "/root/precious.txt"), kRoot);
+                   },
+                   "\\tmp\\dir\\x.lst", 0, "/root/precious.txt"},
+        SharedCase{"another user's link where the directory is not sticky", kRoot,
+                   [](FakeHost& h) {
+                     FakeNode& open = h.AddDirectory("/open");
+                     open.permissions = 0777;
+                     OwnedBy(h.AddLink("/open/x.lst", "/root/precious.txt"), kOther);
+                   },
+                   "\\open\\x.lst", 0, "/root/precious.txt"},
+        SharedCase{"another user's file", kRoot,
+                   [](FakeHost& h) { OwnedBy(h.AddFile("/tmp/dir/X.LST"), kOther); },
+                   "\\tmp\\dir\\x.lst", 70},
+        SharedCase{
+            "another user's FIFO", kRoot,
+            [](FakeHost& h) { OwnedBy(h.AddNode("/tmp/dir/X.LST", FileKind::Fifo), kOther); },
+            "\\tmp\\dir\\x.lst", 70},
+        SharedCase{"the directory owner's file", kUser,
+                   [](FakeHost& h) { OwnedBy(h.AddFile("/tmp/dir/X.LST"), kRoot); },
+                   "\\tmp\\dir\\x.lst", 0, "/tmp/dir/X.LST"},
+        SharedCase{"the user's own file", kUser,
+                   [](FakeHost& h) { OwnedBy(h.AddFile("/tmp/dir/X.LST"), kUser); },
+                   "\\tmp\\dir\\x.lst", 0, "/tmp/dir/X.LST"}));
+
+// --- A new file's name on the disk -----------------------------------------------
+
+std::vector<HostCall> SyncingCalls(const FakeHost& host) {
+  std::vector<HostCall> calls;
+  for (const FakeHost::CallRecord& record : host.Calls()) {
+    if (record.call == HostCall::Sync || record.call == HostCall::SyncDirectory ||
+        record.call == HostCall::Close) {
+      calls.push_back(record.call);
+    }
+  }
+  return calls;
+}
+
+TEST(ListFileNewName, ANewFilesDirectoryIsSyncedBeforeTheClosingCompletes) {
+  FakeHost host;
+  ListFile file(host);
+  file.Open("new.lst");
+  host.ClearFaults();
+  const std::size_t opened = host.Calls().size();
+  file.WriteText("abc");
+  file.Close();
+  std::vector<HostCall> closing;
+  for (std::size_t i = opened; i < host.Calls().size(); ++i)
+    closing.push_back(host.Calls()[i].call);
+  EXPECT_EQ(closing,
+            (std::vector<HostCall>{HostCall::WriteAt, HostCall::Sync, HostCall::SyncDirectory,
+                                   HostCall::Close, HostCall::Close}));
+  // An existing file has its name on the disk already.
+  ListFile again(host);
+  again.Open("new.lst");
+  again.Close();
+  std::vector<HostCall> calls = SyncingCalls(host);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), HostCall::SyncDirectory), 1);
+}
+
+TEST(ListFileNewName, ADirectoryThatFailsToSyncIsAFailedClosing) {
+  FakeHost host;
+  host.FailNext(HostCall::SyncDirectory, EIO, 2);
+  RetryingListing listing(host);
+  ASSERT_TRUE(listing.Run("new.lst", FullListing()));
+  EXPECT_EQ(listing.failures, (std::vector<ErrorNumber>{57, 57}));
+  EXPECT_EQ(host.Bytes("/NEW.LST"), ListingBytes(FullListing()));
+  EXPECT_EQ(host.OpenDescriptors(), 0);
 }
 
 // --- Failures and their retries ----------------------------------------------
@@ -587,16 +835,17 @@ TEST_P(ListFileEveryFault, AShortBlockKeepsWhatItStored) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, ListFileEveryFault,
-                         ::testing::Values(Scenario{"a new file", [](FakeHost&) {}, "555-5555.LST",
-                                                    "/555-5555.LST", 2187},
-                                           Scenario{
-                                               "an existing file in other case, with an end mark",
-                                               [](FakeHost& h) {
-                                                 h.AddFile("/lists/Old.lst",
-                                                           std::string(700, 'o') + "\x1a" + "zz");
-                                               },
-                                               "\\lists\\old.lst", "/lists/Old.lst", 200}));
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ListFileEveryFault,
+    ::testing::Values(Scenario{"a new file", [](FakeHost&) {}, "555-5555.LST", "/555-5555.LST",
+                               2187},
+                      Scenario{"an existing file in other case, with an end mark",
+                               [](FakeHost& h) {
+                                 h.AddFile("/lists/Old.lst", std::string(700, 'o') + "\x1a" + "zz");
+                               },
+                               "\\lists\\old.lst", "/lists/Old.lst", 200},
+                      Scenario{"a FIFO", [](FakeHost& h) { h.AddNode("/spool", FileKind::Fifo); },
+                               "\\spool", "/spool", 100}));
 
 }  // namespace
 }  // namespace lexiphon

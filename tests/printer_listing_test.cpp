@@ -12,6 +12,7 @@ namespace lexiphon {
 namespace {
 
 using testing::ExpectedPrinterBytes;
+using testing::FakeNode;
 using testing::PrepareNumber;
 using testing::TestProgram;
 
@@ -76,6 +77,16 @@ TEST(PrinterListing, MessageIsOnTheTerminalWhilePrinting) {
   ASSERT_FALSE(t.keyboard.screensShown.empty());
   EXPECT_EQ(Inside(t.keyboard.screensShown.front(), 13),
             " Sending output to the printer.  One minute, please . . .");
+}
+
+TEST(PrinterListing, APrintoutOnTheProgramsOwnTerminalMakesTheNextFrameAFullPaint) {
+  TestProgram t("/dev/tty");
+  FakeNode& tty = t.host.AddDevice("/dev/tty", 5, 0);
+  tty.terminal = true;
+  tty.programTerminal = true;
+  Print(t, "1001023");
+  EXPECT_EQ(tty.bytes, ExpectedPrinterBytes("1001023"));
+  EXPECT_EQ(t.keyboard.screenWrittenOver, static_cast<int>(tty.bytes.size()));
 }
 
 TEST(PrinterListing, MessageWhileSending) {

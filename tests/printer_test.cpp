@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "console/channels/list_file.h"
 #include "console/failure.h"
 #include "support/fake_host.h"
 #include "support/listings.h"
@@ -377,6 +379,212 @@ TEST(PrinterFaults, ARetriedHeaderCountsTheBytesOfTheFailedAttempt) {
   EXPECT_EQ(
       host.Bytes("/dev/lp0"),
       "Here are the 2187 wHere are the 2187 words representing telephone \r\nnumber 234-5678:\r\n");
+}
+
+// --- Printing to a file --------------------------------------------------------
+
+using testing::ListingBytes;
+using testing::ListingOperation;
+
+std::vector<ListingOperation> Printout(int words) {
+  return testing::ExpectedOperations("2345678", testing::ListingEnd::Printer, words);
+}
+
+// The printout without its first operation, which a test has sent itself.
+std::vector<ListingOperation> AfterTheFirst(std::vector<ListingOperation> operations) {
+  operations.erase(operations.begin());
+  return operations;
+}
+
+void Write(PrinterChannel& printer, const ListingOperation& operation) {
+  printer.BeginOperation();
+  for (const testing::ListingPiece& piece : operation) {
+    piece.lineEnd ? printer.WriteLine(piece.text) : printer.WriteText(piece.text);
+  }
+}
+
+// A printout as the printer listing sends it, every failed operation
+// retried at once (the end of the printout too), up to `patience` failures.
+std::vector<ErrorNumber> Print(PrinterChannel& printer, const std::vector<ListingOperation>& ops,
+                               int patience = 4) {
+  std::vector<ErrorNumber> failures;
+  auto attempt = [&](const std::function<void()>& operation) {
+    while (static_cast<int>(failures.size()) < patience) {
+      try {
+        operation();
+        return true;
+      } catch (const OutputFailure& failure) {
+        failures.push_back(failure.number);
+      }
+    }
+    return false;
+  };
+  for (const ListingOperation& operation : ops) {
+    if (!attempt([&] { Write(printer, operation); })) return failures;
+  }
+  attempt([&] { printer.EndPrintout(); });
+  return failures;
+}
+
+TEST(PrinterFile, EachPrintoutIsAppendedLockedSyncedAndClosed) {
+  FakeHost host;
+  host.AddFile("/out.prn", "earlier\r\n");
+  PrinterChannel printer(host, "/out.prn");
+  Write(printer, Printout(9).front());
+  EXPECT_TRUE(printer.IsOpen());
+  // While the printout goes in, the file is another program's to wait for.
+  ListFile listFile(host);
+  EXPECT_EQ(Failing([&] { listFile.Open("\\out.prn"); }), 70);
+  EXPECT_TRUE(Print(printer, AfterTheFirst(Printout(9))).empty());
+  EXPECT_FALSE(printer.IsOpen());
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+  EXPECT_EQ(host.Bytes("/out.prn"), "earlier\r\n" + ListingBytes(Printout(9)));
+  EXPECT_EQ(host.Find("/out.prn")->synced, host.Bytes("/out.prn"));
+  // An existing file's name is on the disk already.
+  for (const FakeHost::CallRecord& record : host.Calls()) {
+    EXPECT_NE(record.call, HostCall::SyncDirectory);
+  }
+}
+
+TEST(PrinterFile, AnotherProgramsPrintoutOrListingMakesItNotReadyUntilItEnds) {
+  FakeHost host;
+  PrinterChannel first(host, "/out.prn");
+  PrinterChannel second(host, "/out.prn");
+  Write(first, Printout(9).front());
+  EXPECT_EQ(Failing([&] { Write(second, Printout(3).front()); }), 24);
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_TRUE(Print(first, AfterTheFirst(Printout(9))).empty());
+  EXPECT_TRUE(Print(second, Printout(3)).empty());
+
+  ListFile listing(host);
+  listing.Open("\\out.prn");
+  listing.WriteLine("listing");
+  PrinterChannel third(host, "/out.prn");
+  EXPECT_EQ(Failing([&] { Write(third, Printout(1).front()); }), 24);
+  listing.Close();
+  EXPECT_TRUE(Print(third, Printout(1)).empty());
+  EXPECT_EQ(host.Bytes("/out.prn"), ListingBytes(Printout(9)) + ListingBytes(Printout(3)) +
+                                        "listing\r\n" + ListingBytes(Printout(1)));
+
+  host.Find("/out.prn")->lockedElsewhere = true;
+  EXPECT_EQ(Failing([&] { Write(third, Printout(1).front()); }), 24);
+  host.Find("/out.prn")->lockedElsewhere = false;
+  EXPECT_TRUE(Print(third, Printout(1)).empty());
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+TEST(PrinterFile, AFileDeletedBetweenPrintoutsIsMadeAnewWithItsNameSynced) {
+  FakeHost host;
+  host.AddDirectory("/spool");
+  PrinterChannel printer(host, "/spool/out.prn");
+  EXPECT_TRUE(Print(printer, Printout(9)).empty());
+  host.Remove("/spool/out.prn");
+  EXPECT_TRUE(Print(printer, Printout(3)).empty());
+  EXPECT_EQ(host.Bytes("/spool/out.prn"), ListingBytes(Printout(3)));
+  int directorySyncs = 0;
+  for (const FakeHost::CallRecord& record : host.Calls()) {
+    directorySyncs += record.call == HostCall::SyncDirectory;
+  }
+  EXPECT_EQ(directorySyncs, 2);
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
+TEST(PrinterFile, FailuresOfTheDiskAreThePrintersAndTheRetryLosesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeHost&)> fault;
+    std::vector<ErrorNumber> failures;
+  };
+  const Case cases[] = {
+      {"a sync that fails drops what was not on the disk",
+       [](FakeHost& h) { h.FailNext(HostCall::Sync, EIO); },
+       {25}},
+      {"the new name that fails to sync",
+       [](FakeHost& h) { h.FailNext(HostCall::SyncDirectory, EIO); },
+       {25}},
+      // At the first byte of the first word, so that nothing of the failed
+      // operation went out before.
+      {"a full disk", [](FakeHost& h) { h.FailLater(HostCall::WriteAt, 67, ENOSPC); }, {27}},
+      {"a file that cannot be made", [](FakeHost& h) { h.SetReadOnly(true); }, {68, 68, 68, 68}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    c.fault(host);
+    PrinterChannel printer(host, "/out.prn");
+    EXPECT_EQ(Print(printer, Printout(9)), c.failures) << c.what;
+    if (c.failures.size() == 1) {
+      EXPECT_EQ(host.Bytes("/out.prn"), ListingBytes(Printout(9))) << c.what;
+      EXPECT_EQ(host.Find("/out.prn")->synced, host.Bytes("/out.prn")) << c.what;
+    }
+    EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
+  }
+}
+
+// The file receives exactly what a printer would: the printout, and where
+// an operation failed half-way, the bytes it had sent before the failure
+// once more in front of its retry. Over word lines (the header left out) the
+// repeated bytes never reach the 80th column.
+TEST(PrinterFile, AFailureAtAnyCallLeavesThePrintoutWithTheFailedAttemptAsSent) {
+  std::vector<ListingOperation> operations = Printout(30);
+  operations.erase(operations.begin(), operations.begin() + 2);
+  const std::string clean = ListingBytes(operations);
+  std::vector<std::size_t> operationStarts;
+  for (std::size_t i = 0, at = 0; i < operations.size(); ++i) {
+    operationStarts.push_back(at);
+    at += ListingBytes({operations[i]}).size();
+  }
+  FakeHost reference;
+  PrinterChannel cleanPrinter(reference, "/out.prn");
+  ASSERT_TRUE(Print(cleanPrinter, operations).empty());
+  for (std::size_t index = 0; index < reference.Calls().size(); ++index) {
+    FakeHost host;
+    host.FailCall(index, EIO);
+    PrinterChannel printer(host, "/out.prn");
+    const std::vector<ErrorNumber> failures = Print(printer, operations);
+    EXPECT_LE(failures.size(), 1U) << "call " << index;
+    std::string expected = clean;
+    if (reference.Calls()[index].call == HostCall::WriteAt) {
+      // Every write before it stored one byte of the printout.
+      std::size_t byte = 0;
+      for (std::size_t i = 0; i < index; ++i)
+        byte += reference.Calls()[i].call == HostCall::WriteAt;
+      const std::size_t start =
+          *(std::upper_bound(operationStarts.begin(), operationStarts.end(), byte) - 1);
+      expected = clean.substr(0, byte) + clean.substr(start);
+    }
+    EXPECT_EQ(host.Bytes("/out.prn"), expected)
+        << "EIO at call " << index << ", " << testing::CallName(reference.Calls()[index].call);
+    EXPECT_EQ(host.OpenDescriptors(), 0) << "call " << index;
+  }
+}
+
+// --- Which destination ------------------------------------------------------------
+
+TEST(PrinterDestinations, AFileIsClosedAfterEachPrintoutADeviceStaysOpen) {
+  FakeHost host;
+  host.AddNode("/spool", FileKind::Fifo);
+  host.AddFile("/out.prn");
+  for (const char* path : {"/spool", "/out.prn", "/new.prn"}) {
+    PrinterChannel printer(host, path);
+    EXPECT_TRUE(Print(printer, Printout(1)).empty()) << path;
+    EXPECT_EQ(printer.IsOpen(), std::string(path) == "/spool") << path;
+    EXPECT_EQ(host.Bytes(path), ListingBytes(Printout(1))) << path;
+  }
+}
+
+TEST(PrinterDestinations, OnlyTheProgramsOwnTerminalIsWrittenOver) {
+  for (bool own : {true, false}) {
+    FakeHost host;
+    FakeNode& tty = host.AddDevice("/dev/pts/3", 136, 3);
+    tty.terminal = true;
+    tty.programTerminal = own;
+    PrinterChannel printer(host, "/dev/pts/3");
+    int notices = 0;
+    printer.WhenScreenWrittenOver([&] { ++notices; });
+    EXPECT_TRUE(Print(printer, Printout(1)).empty());
+    // One after every byte: the screen may be drawn between any two.
+    EXPECT_EQ(notices, own ? static_cast<int>(ListingBytes(Printout(1)).size()) : 0) << own;
+  }
 }
 
 // --- A real pseudo-terminal as the printer ---------------------------------------

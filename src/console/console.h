@@ -38,6 +38,9 @@ class ConsoleDevice {
   virtual void DiscardPendingKeys() = 0;
   // True when keyboard and screen are both a terminal.
   virtual bool IsInteractive() const = 0;
+  // Something other than the Console wrote to the terminal: what it shows
+  // is unknown, and the next frame paints every cell.
+  virtual void ScreenWrittenOver() {}
 };
 
 class Console final : public TextChannel {
@@ -68,6 +71,8 @@ class Console final : public TextChannel {
   void Pause(float seconds);
   void Show() { device_->Show(screen_); }
   void DiscardPendingKeys() { device_->DiscardPendingKeys(); }
+  // The printer wrote to the terminal that the screen is on.
+  void ScreenWrittenOver() { device_->ScreenWrittenOver(); }
   bool IsInteractive() const { return device_->IsInteractive(); }
 
   Screen& screen() { return screen_; }

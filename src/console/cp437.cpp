@@ -151,21 +151,25 @@ std::string_view Glyph(std::uint8_t byte, Charset charset) {
   return std::string_view(table.bytes[byte].data(), table.lengths[byte]);
 }
 
-Charset LocaleCharset() {
+std::string LocaleCodeset() {
   // The codeset is only known once the user's locale is in force; the
   // program itself runs in the "C" locale, so the old setting goes back.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
-  Charset charset = Charset::Ascii;
+  std::string codeset = "ANSI_X3.4-1968";
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    if (NamesUtf8(nl_langinfo(CODESET))) charset = Charset::Utf8;
+    codeset = nl_langinfo(CODESET);
   } else if (NamesUtf8(LocaleVariable())) {
-    // A UTF-8 locale that is named but not installed: the terminal behind it
-    // still speaks UTF-8.
-    charset = Charset::Utf8;
+    // A UTF-8 locale that is named but not installed: the terminal and the
+    // file names behind it are UTF-8 all the same.
+    codeset = "UTF-8";
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-  return charset;
+  return codeset;
+}
+
+Charset LocaleCharset() {
+  return NamesUtf8(LocaleCodeset().c_str()) ? Charset::Utf8 : Charset::Ascii;
 }
 
 }  // namespace lexiphon

@@ -31,8 +31,11 @@ void AppendUtf8(std::string& out, char32_t character);
 // The bytes that show one code page 437 byte on a terminal of the charset.
 std::string_view Glyph(std::uint8_t byte, Charset charset);
 
-// The charset that the current locale's codeset calls for. Leaves the
-// program's own locale as it found it.
+// The codeset of the locale that the environment names ("UTF-8",
+// "ANSI_X3.4-1968" ...). Leaves the program's own locale as it found it.
+std::string LocaleCodeset();
+
+// The charset that the locale's codeset calls for.
 Charset LocaleCharset();
 
 }  // namespace lexiphon

@@ -24,12 +24,15 @@ std::string ReportLine(ErrorNumber number, FailurePlace place) {
 }
 
 // Closes both channels as the end of the program does, reporting on the
-// console a closing that fails instead of passing over it in silence.
-void CloseChannelsForReport(ConsoleLayer layer) {
+// console a closing that fails instead of passing over it in silence. A
+// report that already stands (the closing that failed once more) is not
+// written again.
+void CloseChannelsForReport(ConsoleLayer layer, const std::string& shown = "") {
   try {
     if (layer.listFile.IsOpen()) layer.listFile.Close();
   } catch (const OutputFailure& failure) {
-    layer.console.WriteLine(ReportLine(failure.number, FailurePlace::CloseListFile));
+    std::string line = ReportLine(failure.number, FailurePlace::CloseListFile);
+    if (line != shown) layer.console.WriteLine(line);
   }
   try {
     if (layer.printer.IsOpen()) layer.printer.Close();
@@ -75,8 +78,9 @@ void FatalReport(ConsoleLayer layer, ErrorNumber number, FailurePlace place) {
   layer.failure.inRecovery = true;
   Console& console = layer.console;
   console.WriteLine("");
-  console.WriteLine(ReportLine(number, place));
-  CloseChannelsForReport(layer);
+  const std::string report = ReportLine(number, place);
+  console.WriteLine(report);
+  CloseChannelsForReport(layer, report);
   if (console.IsInteractive()) {
     console.WriteLine("");
     console.WriteText("Hit any key to return to system");

@@ -24,11 +24,19 @@ std::vector<std::string> Split(const std::string& path) {
   return parts;
 }
 
-bool IsListFileMode(OpenMode mode) {
+bool ChangesFiles(OpenMode mode) {
   return mode == OpenMode::ReadWrite || mode == OpenMode::WriteOnly || mode == OpenMode::CreateNew;
 }
 
 bool Reads(OpenMode mode) { return mode == OpenMode::ReadWrite; }
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  std::string path;
+  for (std::size_t i = from; i < to; ++i) path += "/" + parts[i];
+  return path.empty() ? "/" : path;
+}
+
+constexpr int kLinkLimit = 40;
 
 }  // namespace
 
@@ -39,7 +47,9 @@ const char* CallName(HostCall call) {
                                            "OpenAt",
                                            "OpenPath",
                                            "StatusOfPath",
+                                           "StatusAt",
                                            "Status",
+                                           "FileSystemType",
                                            "FreeEntries",
                                            "Lock",
                                            "ReadAt",
@@ -47,6 +57,7 @@ const char* CallName(HostCall call) {
                                            "Write",
                                            "Truncate",
                                            "Sync",
+                                           "SyncDirectory",
                                            "Close",
                                            "SetBlocking",
                                            "MakeRaw",
@@ -59,35 +70,58 @@ const char* CallName(HostCall call) {
 
 FakeHost::FakeHost() : root_(std::make_shared<FakeNode>()) {
   root_->kind = FileKind::Directory;
-  AddNode("/dev/null", FileKind::CharacterDevice);
+  root_->owner = 0;
+  root_->permissions = 0755;
+  AddDevice("/dev/null", 1, 3);
   AddPrinterPort("/dev/lp0");
 }
 
 // The file system ------------------------------------------------------
 
+// A new node in a directory: on the directory's file system, owned by the
+// user.
+FakeNode& FakeHost::NewNode(const std::string& path, FileKind kind) {
+  std::vector<std::string> parts = Split(Absolute(path));
+  std::string name = parts.back();
+  parts.pop_back();
+  FakeNode& parent = AddDirectory(Joined(parts, 0, parts.size()));
+  auto node = std::make_shared<FakeNode>();
+  node->kind = kind;
+  node->owner = user_;
+  node->permissions = kind == FileKind::Directory ? 0755 : 0644;
+  node->fileSystem = parent.fileSystem;
+  parent.entries[name] = node;
+  return *node;
+}
+
 FakeNode& FakeHost::AddDirectory(const std::string& path) {
   std::shared_ptr<FakeNode> node = root_;
-  for (const std::string& part : Split(Absolute(path))) {
-    std::shared_ptr<FakeNode>& next = node->entries[part];
-    if (!next) {
-      next = std::make_shared<FakeNode>();
-      next->kind = FileKind::Directory;
+  std::vector<std::string> parts = Split(Absolute(path));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    auto next = node->entries.find(parts[i]);
+    if (next == node->entries.end()) {
+      NewNode(Joined(parts, 0, i + 1), FileKind::Directory);
+      next = node->entries.find(parts[i]);
     }
-    node = next;
+    node = next->second;
   }
   return *node;
 }
 
-FakeNode& FakeHost::AddNode(const std::string& path, FileKind kind) {
-  std::vector<std::string> parts = Split(Absolute(path));
-  std::string name = parts.back();
-  parts.pop_back();
-  std::string parent = "/";
-  for (const std::string& part : parts) parent += part + "/";
-  auto node = std::make_shared<FakeNode>();
-  node->kind = kind;
-  AddDirectory(parent).entries[name] = node;
-  return *node;
+FakeNode& FakeHost::AddNode(const std::string& path, FileKind kind) { return NewNode(path, kind); }
+
+FakeNode& FakeHost::AddDevice(const std::string& path, std::uint32_t major, std::uint32_t minor) {
+  FakeNode& node = AddNode(path, FileKind::CharacterDevice);
+  node.deviceMajor = major;
+  node.deviceMinor = minor;
+  return node;
+}
+
+FakeNode& FakeHost::AddLink(const std::string& path, std::string target) {
+  FakeNode& node = AddNode(path, FileKind::SymbolicLink);
+  node.target = std::move(target);
+  node.permissions = 0777;
+  return node;
 }
 
 FakeNode& FakeHost::AddFile(const std::string& path, std::string bytes) {
@@ -98,13 +132,13 @@ FakeNode& FakeHost::AddFile(const std::string& path, std::string bytes) {
 }
 
 FakeNode& FakeHost::AddPrinterPort(const std::string& path, int status) {
-  FakeNode& node = AddNode(path, FileKind::CharacterDevice);
+  FakeNode& node = AddDevice(path, 6, 0);
   node.portStatus = status;
   return node;
 }
 
 void FakeHost::Remove(const std::string& path) {
-  Lookup found = Resolve(path);
+  Lookup found = Resolve(path, LinkRule::NoFollow);
   if (found.parent) found.parent->entries.erase(found.name);
 }
 
@@ -128,10 +162,11 @@ std::string FakeHost::Absolute(const std::string& path) const {
   return currentDirectory_ + "/" + path;
 }
 
-FakeHost::Lookup FakeHost::Resolve(const std::string& path) {
+FakeHost::Lookup FakeHost::Resolve(const std::string& path, LinkRule links, int depth) {
   Lookup found;
   found.node = root_;
-  for (const std::string& part : Split(Absolute(path))) {
+  const std::vector<std::string> parts = Split(Absolute(path));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     if (!found.node) {
       found.error = ENOENT;
       found.parent.reset();
@@ -144,9 +179,17 @@ FakeHost::Lookup FakeHost::Resolve(const std::string& path) {
       return found;
     }
     found.parent = found.node;
-    found.name = part;
-    auto entry = found.node->entries.find(part);
+    found.name = parts[i];
+    auto entry = found.node->entries.find(parts[i]);
     found.node = entry == found.node->entries.end() ? nullptr : entry->second;
+    const bool last = i + 1 == parts.size();
+    if (found.node && found.node->kind == FileKind::SymbolicLink &&
+        (!last || links == LinkRule::Follow)) {
+      if (depth == kLinkLimit) return Lookup{nullptr, nullptr, "", ELOOP};
+      const std::string& target = found.node->target;
+      std::string next = target.front() == '/' ? target : Joined(parts, 0, i) + "/" + target;
+      return Resolve(next + Joined(parts, i + 1, parts.size()), links, depth + 1);
+    }
   }
   if (!found.node && found.error == 0) found.error = ENOENT;
   return found;
@@ -249,51 +292,66 @@ HostResult<int> FakeHost::OpenDirectory(const std::string& path) {
   return {Keep({found.node, Absolute(path), true}), 0};
 }
 
-HostResult<int> FakeHost::OpenAt(int directory, const std::string& name, OpenMode mode) {
+HostResult<int> FakeHost::OpenAt(int directory, const std::string& name, OpenMode mode,
+                                 LinkRule links) {
   if (SystemError error = Begin(HostCall::OpenAt)) return {-1, error};
   OpenFile* parent = Descriptor(directory);
   if (parent == nullptr) return {-1, EBADF};
   if (parent->node->kind != FileKind::Directory) return {-1, ENOTDIR};
-  return Open(parent->path + "/" + name, mode);
+  return Open(parent->path + "/" + name, mode, links);
 }
 
 HostResult<int> FakeHost::OpenPath(const std::string& path, OpenMode mode) {
   if (SystemError error = Begin(HostCall::OpenPath)) return {-1, error};
-  return Open(path, mode);
+  return Open(path, mode, LinkRule::Follow);
 }
 
-HostResult<int> FakeHost::Open(const std::string& path, OpenMode mode) {
-  Lookup found = Resolve(path);
+HostResult<int> FakeHost::Open(const std::string& path, OpenMode mode, LinkRule links) {
+  Lookup found = Resolve(path, mode == OpenMode::CreateNew ? LinkRule::NoFollow : links);
   if (found.node && mode == OpenMode::CreateNew) return {-1, EEXIST};
+  if (found.node && found.node->kind == FileKind::SymbolicLink) {
+    return {-1, mode == OpenMode::Directory ? ENOTDIR : ELOOP};
+  }
   if (found.node) return OpenExisting(found.node, path, mode);
-  const bool creates = mode == OpenMode::CreateNew || mode == OpenMode::PrinterRedirection;
-  if (!creates || !found.parent) return {-1, found.error};
+  if (mode != OpenMode::CreateNew || !found.parent) return {-1, found.error};
   return Create(found, path, mode);
 }
 
 HostResult<int> FakeHost::OpenExisting(const std::shared_ptr<FakeNode>& node,
                                        const std::string& path, OpenMode mode) {
   OpenFile file{node, Absolute(path)};
-  file.append = mode == OpenMode::PrinterRedirection;
+  file.reads = Reads(mode);
+  if (mode == OpenMode::Directory) {
+    if (node->kind != FileKind::Directory) return {-1, ENOTDIR};
+    file.pathOnly = true;
+    return {Keep(std::move(file)), 0};
+  }
   switch (node->kind) {
     case FileKind::Directory:
       return {-1, EISDIR};
     case FileKind::Socket:
       return {-1, ENXIO};
     case FileKind::Fifo:
-      if (mode != OpenMode::ReadWrite && !node->hasReader) return {-1, ENXIO};
+      if (!Reads(mode) && !HasReader(node)) return {-1, ENXIO};
       break;
     case FileKind::CharacterDevice:
     case FileKind::BlockDevice:
       if (node->noDriver) return {-1, ENXIO};
       break;
     default:
-      if (readOnly_ && IsListFileMode(mode)) return {-1, EROFS};
-      if (readOnly_ && mode == OpenMode::PrinterRedirection) return {-1, EROFS};
+      if (readOnly_ && ChangesFiles(mode)) return {-1, EROFS};
       break;
   }
   if (!node->writable || (Reads(mode) && !node->readable)) return {-1, EACCES};
+  ++node->openings;
   return {Keep(std::move(file)), 0};
+}
+
+bool FakeHost::HasReader(const std::shared_ptr<FakeNode>& fifo) const {
+  if (fifo->hasReader) return true;
+  return std::any_of(open_.begin(), open_.end(), [&](const auto& open) {
+    return open.second.node == fifo && open.second.reads;
+  });
 }
 
 HostResult<int> FakeHost::Create(const Lookup& found, const std::string& path, OpenMode mode) {
@@ -303,25 +361,52 @@ HostResult<int> FakeHost::Create(const Lookup& found, const std::string& path, O
   if (freeEntries_ == 0) return {-1, ENOSPC};
   --freeEntries_;
   auto node = std::make_shared<FakeNode>();
+  node->owner = user_;
+  node->permissions = 0644;
+  node->fileSystem = found.parent->fileSystem;
   found.parent->entries[found.name] = node;
   return OpenExisting(node, path, mode);
+}
+
+FileStatus FakeHost::StatusOf(const FakeNode& node) const {
+  FileStatus status;
+  status.kind = node.kind;
+  status.size = node.kind == FileKind::Regular ? static_cast<std::int64_t>(node.bytes.size()) : 0;
+  status.owner = node.owner;
+  status.permissions = node.permissions;
+  status.deviceMajor = node.deviceMajor;
+  status.deviceMinor = node.deviceMinor;
+  return status;
 }
 
 HostResult<FileStatus> FakeHost::StatusOfPath(const std::string& path) {
   if (SystemError error = Begin(HostCall::StatusOfPath)) return {{}, error};
   Lookup found = Resolve(path);
   if (!found.node) return {{}, found.error};
-  return {FileStatus{found.node->kind, static_cast<std::int64_t>(found.node->bytes.size())}, 0};
+  return {StatusOf(*found.node), 0};
+}
+
+HostResult<FileStatus> FakeHost::StatusAt(int directory, const std::string& name, LinkRule links) {
+  if (SystemError error = Begin(HostCall::StatusAt)) return {{}, error};
+  OpenFile* parent = Descriptor(directory);
+  if (parent == nullptr) return {{}, EBADF};
+  Lookup found = Resolve(parent->path + "/" + name, links);
+  if (!found.node) return {{}, found.error};
+  return {StatusOf(*found.node), 0};
 }
 
 HostResult<FileStatus> FakeHost::Status(int file) {
   if (SystemError error = Begin(HostCall::Status)) return {{}, error};
   OpenFile* open = Descriptor(file);
   if (open == nullptr) return {{}, EBADF};
-  const FakeNode& node = *open->node;
-  std::int64_t size =
-      node.kind == FileKind::Regular ? static_cast<std::int64_t>(node.bytes.size()) : 0;
-  return {FileStatus{node.kind, size}, 0};
+  return {StatusOf(*open->node), 0};
+}
+
+HostResult<std::int64_t> FakeHost::FileSystemType(int file) {
+  if (SystemError error = Begin(HostCall::FileSystemType)) return {0, error};
+  OpenFile* open = Descriptor(file);
+  if (open == nullptr) return {0, EBADF};
+  return {open->node->fileSystem, 0};
 }
 
 HostResult<std::uint64_t> FakeHost::FreeEntries(int file) {
@@ -401,14 +486,16 @@ HostResult<std::size_t> FakeHost::Write(int file, const char* bytes, std::size_t
 HostResult<std::size_t> FakeHost::SendToDevice(OpenFile& file, const char* bytes,
                                                std::size_t count) {
   FakeNode& node = *file.node;
-  if (node.kind == FileKind::Fifo && !node.hasReader) return {0, EPIPE};
+  if (node.kind == FileKind::Fifo && !HasReader(file.node)) return {0, EPIPE};
   if (node.portStatus) {
     const int status = *node.portStatus;
     if ((status & kPortPaperOut) != 0) return {0, ENOSPC};
     const bool ready = (status & kPortSelected) != 0 && (status & kPortNoError) != 0;
     if (!ready) return {0, node.abortOnError ? EIO : EAGAIN};
   }
-  if (node.stalled) return {0, EAGAIN};
+  if (node.stalled || (node.stallAfter && node.bytes.size() >= *node.stallAfter)) {
+    return {0, EAGAIN};
+  }
   std::size_t taken = count;
   if (std::optional<std::size_t> shortened = ShortStore()) taken = std::min(taken, *shortened);
   node.bytes.append(bytes, taken);
@@ -438,6 +525,14 @@ SystemError FakeHost::Sync(int file) {
   if (open == nullptr || open->pathOnly) return EBADF;
   if (open->node->kind != FileKind::Regular) return EINVAL;
   open->node->synced = open->node->bytes;
+  return 0;
+}
+
+SystemError FakeHost::SyncDirectory(int directory, int file) {
+  if (SystemError error = Begin(HostCall::SyncDirectory)) return error;
+  OpenFile* open = Descriptor(directory);
+  if (open == nullptr || Descriptor(file) == nullptr) return EBADF;
+  if (open->node->kind != FileKind::Directory) return ENOTDIR;
   return 0;
 }
 
@@ -477,6 +572,11 @@ SystemError FakeHost::RestoreTerminal(int file) {
   return 0;
 }
 
+bool FakeHost::IsProgramTerminal(int file) {
+  OpenFile* open = Descriptor(file);
+  return open != nullptr && open->node->programTerminal;
+}
+
 HostResult<int> FakeHost::PrinterStatus(int file) {
   if (SystemError error = Begin(HostCall::PrinterStatus)) return {0, error};
   OpenFile* open = Descriptor(file);
@@ -498,7 +598,10 @@ HostResult<bool> FakeHost::WaitUntilWritable(int file, int milliseconds) {
   if (SystemError error = Begin(HostCall::WaitUntilWritable)) return {false, error};
   OpenFile* open = Descriptor(file);
   if (open == nullptr) return {false, EBADF};
-  if (!open->node->stalled) return {true, 0};
+  const FakeNode& node = *open->node;
+  if (!node.stalled && !(node.stallAfter && node.bytes.size() >= *node.stallAfter)) {
+    return {true, 0};
+  }
   clock += milliseconds;
   return {false, 0};
 }

@@ -27,6 +27,7 @@ class HeadlessDevice final : public ConsoleDevice {
     ++discards;
   }
   bool IsInteractive() const override { return interactive; }
+  void ScreenWrittenOver() override { ++screenWrittenOver; }
 
   // Adds each byte of the text as a character key.
   void Type(std::string_view text);
@@ -38,6 +39,7 @@ class HeadlessDevice final : public ConsoleDevice {
   int beeps = 0;
   int waits = 0;
   int discards = 0;
+  int screenWrittenOver = 0;
   bool interactive = false;
   // When set, the screen as it stood at every wait for a key, in order.
   bool recordScreens = false;

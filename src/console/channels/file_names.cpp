@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include "console/channels/errno_map.h"
+#include "console/channels/name_encoding.h"
 
 namespace lexiphon {
 namespace {
@@ -145,33 +147,32 @@ ResolvedName Failed(ErrorNumber error) {
   return result;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Capital(x) == Capital(y);
-         });
-}
-
-// The entry of the directory that the typed name stands for.
-std::string MatchEntry(const std::string& directory, const std::string& typed, Host& host) {
+// The entry of the directory that the typed name stands for, in the
+// system's codeset.
+std::string MatchEntry(const std::string& directory, const std::string& typed, Host& host,
+                       const std::string& codeset) {
+  std::optional<std::string> wanted = SystemName(typed, codeset);
+  if (!wanted) throw OutputFailure{errors::kBadFileName};
   HostResult<std::vector<std::string>> listing = host.ListDirectory(directory);
   if (!listing.Ok()) {
     // A directory that may be searched but not read can still hold the
     // name exactly as typed; a missing one shows when it is opened.
     if (listing.error == EACCES || listing.error == EPERM || listing.error == ENOENT ||
         listing.error == ENOTDIR) {
-      return typed;
+      return *wanted;
     }
     throw OutputFailure{OpeningError(listing.error)};
   }
   std::vector<std::string>& entries = listing.value;
-  if (std::find(entries.begin(), entries.end(), typed) != entries.end()) return typed;
+  if (std::find(entries.begin(), entries.end(), *wanted) != entries.end()) return *wanted;
   // Of several that differ only in case, the first in byte order, so that
   // the choice does not depend on the order of the directory.
   std::sort(entries.begin(), entries.end());
   for (const std::string& entry : entries) {
-    if (SameIgnoringCase(entry, typed)) return entry;
+    std::optional<std::string> name = ProgramName(entry, codeset);
+    if (name && SameIgnoringCase(*name, typed)) return entry;
   }
-  return typed;
+  return *wanted;
 }
 
 }  // namespace
@@ -213,12 +214,13 @@ SystemPath LocateListFile(const ResolvedName& resolved, Host& host) {
     if (directory != "/") directory += '/';
     directory += entry;
   };
+  const std::string codeset = host.NameCodeset();
   const std::size_t last = resolved.components.size() - 1;
   for (std::size_t i = 0; i < last; ++i) {
     const std::string& component = resolved.components[i];
-    descend(i < resolved.systemParts ? component : MatchEntry(directory, component, host));
+    descend(i < resolved.systemParts ? component : MatchEntry(directory, component, host, codeset));
   }
-  return SystemPath{directory, MatchEntry(directory, resolved.components[last], host)};
+  return SystemPath{directory, MatchEntry(directory, resolved.components[last], host, codeset)};
 }
 
 }  // namespace lexiphon

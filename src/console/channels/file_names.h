@@ -53,8 +53,10 @@ struct SystemPath {
 
 // Matches each typed component against its directory's entries: an entry
 // of exactly that name first, then one that differs only in case. A name
-// that matches nothing is kept in capitals. Throws OutputFailure when a
-// directory cannot be read for another reason than a missing permission.
+// that matches nothing is kept in capitals. The typed names go to the
+// system in its codeset; one that the codeset cannot hold fails with 64.
+// Throws OutputFailure when a directory cannot be read for another reason
+// than a missing permission.
 SystemPath LocateListFile(const ResolvedName& resolved, Host& host);
 
 }  // namespace lexiphon

@@ -7,7 +7,9 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <map>
 
+#include "console/cp437.h"
 #include "console/program_end.h"
 
 namespace lexiphon {
@@ -33,8 +36,8 @@ int OpenFlags(OpenMode mode) {
       return O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
     case OpenMode::PrinterPort:
       return O_WRONLY | kNoWait;
-    case OpenMode::PrinterRedirection:
-      return O_WRONLY | O_CREAT | O_APPEND | kNoWait;
+    case OpenMode::Directory:
+      return O_PATH | O_DIRECTORY | O_CLOEXEC;
   }
   return O_RDONLY | kNoWait;
 }
@@ -46,12 +49,22 @@ FileKind KindOf(mode_t mode) {
   if (S_ISBLK(mode)) return FileKind::BlockDevice;
   if (S_ISFIFO(mode)) return FileKind::Fifo;
   if (S_ISSOCK(mode)) return FileKind::Socket;
+  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
   return FileKind::Other;
 }
 
 HostResult<FileStatus> StatusOf(const struct stat& info) {
-  return {FileStatus{KindOf(info.st_mode), static_cast<std::int64_t>(info.st_size)}, 0};
+  FileStatus status;
+  status.kind = KindOf(info.st_mode);
+  status.size = static_cast<std::int64_t>(info.st_size);
+  status.owner = info.st_uid;
+  status.permissions = info.st_mode & 07777;
+  status.deviceMajor = major(info.st_rdev);
+  status.deviceMinor = minor(info.st_rdev);
+  return {status, 0};
 }
+
+int LinkFlag(LinkRule links) { return links == LinkRule::NoFollow ? O_NOFOLLOW : 0; }
 
 // Repeats a call that a signal interrupted; the call answers -1 with errno
 // on failure.
@@ -91,7 +104,7 @@ HostResult<T> ResultOf(long answer) {
 
 class SystemHost final : public Host {
  public:
-  SystemHost() {
+  SystemHost() : codeset_(LocaleCodeset()) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
   }
@@ -127,9 +140,10 @@ class SystemHost final : public Host {
         Repeating([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
   }
 
-  HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode) override {
-    return ResultOf<int>(
-        Repeating([&] { return ::openat(directory, name.c_str(), OpenFlags(mode), 0666); }));
+  HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode,
+                         LinkRule links) override {
+    const int flags = OpenFlags(mode) | LinkFlag(links);
+    return ResultOf<int>(Repeating([&] { return ::openat(directory, name.c_str(), flags, 0666); }));
   }
 
   HostResult<int> OpenPath(const std::string& path, OpenMode mode) override {
@@ -142,11 +156,26 @@ class SystemHost final : public Host {
     return StatusOf(info);
   }
 
+  HostResult<FileStatus> StatusAt(int directory, const std::string& name, LinkRule links) override {
+    struct stat info {};
+    const int flags = links == LinkRule::NoFollow ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(directory, name.c_str(), &info, flags) == -1) return {{}, errno};
+    return StatusOf(info);
+  }
+
   HostResult<FileStatus> Status(int file) override {
     struct stat info {};
     if (::fstat(file, &info) == -1) return {{}, errno};
     return StatusOf(info);
   }
+
+  HostResult<std::int64_t> FileSystemType(int file) override {
+    struct statfs info {};
+    if (Repeating([&] { return ::fstatfs(file, &info); }) == -1) return {0, errno};
+    return {static_cast<std::int64_t>(info.f_type), 0};
+  }
+
+  std::uint32_t UserId() override { return ::geteuid(); }
 
   HostResult<std::uint64_t> FreeEntries(int file) override {
     struct statvfs info {};
@@ -180,6 +209,20 @@ class SystemHost final : public Host {
     return ErrorOf(Repeating([&] { return ::fdatasync(file); }));
   }
 
+  SystemError SyncDirectory(int directory, int file) override {
+    // A handle that only names the directory cannot be synced: it is opened
+    // again for reading.
+    int readable =
+        Repeating([&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (readable == -1) {
+      if (errno != EACCES && errno != EPERM) return errno;
+      return ErrorOf(Repeating([&] { return ::syncfs(file); }));
+    }
+    SystemError error = ErrorOf(Repeating([&] { return ::fsync(readable); }));
+    ::close(readable);
+    return error;
+  }
+
   SystemError Close(int file) override {
     terminals_.erase(file);
     // On Linux the descriptor is released even when close is interrupted;
@@ -208,6 +251,19 @@ class SystemHost final : public Host {
     auto saved = terminals_.find(file);
     if (saved == terminals_.end()) return 0;
     return ErrorOf(Repeating([&] { return ::tcsetattr(file, TCSANOW, &saved->second); }));
+  }
+
+  bool IsProgramTerminal(int file) override {
+    struct stat device {};
+    if (::fstat(file, &device) == -1 || !S_ISCHR(device.st_mode)) return false;
+    for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      struct stat terminal {};
+      if (::isatty(own) == 1 && ::fstat(own, &terminal) == 0 &&
+          terminal.st_rdev == device.st_rdev) {
+        return true;
+      }
+    }
+    return false;
   }
 
   HostResult<int> PrinterStatus(int file) override {
@@ -240,8 +296,11 @@ class SystemHost final : public Host {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
   }
 
+  std::string NameCodeset() override { return codeset_; }
+
  private:
   std::map<int, termios> terminals_;
+  const std::string codeset_;
 };
 
 }  // namespace

@@ -33,24 +33,36 @@ enum class FileKind : std::uint8_t {
   BlockDevice,
   Fifo,
   Socket,
+  SymbolicLink,  // only where a call does not follow links
   Other,
 };
 
 struct FileStatus {
   FileKind kind = FileKind::Other;
   std::int64_t size = 0;
+  // The user who owns the file, and its permission bits (set-id and sticky
+  // bits included).
+  std::uint32_t owner = 0;
+  std::uint32_t permissions = 0;
+  // For a device: which driver serves it, and which of that driver's devices
+  // it is.
+  std::uint32_t deviceMajor = 0;
+  std::uint32_t deviceMinor = 0;
 };
+
+// Whether a final symbolic link is followed.
+enum class LinkRule : std::uint8_t { Follow, NoFollow };
 
 // How a file or device is opened. Every mode closes on exec, never makes a
 // terminal the controlling one, and (except CreateNew) does not block, so
 // that a FIFO without a reader or a device without carrier cannot hang the
 // opening.
 enum class OpenMode : std::uint8_t {
-  ReadWrite,           // the list file
-  WriteOnly,           // the list file when reading is refused; a FIFO's writing end
-  CreateNew,           // a new, empty list file (write only, must not exist, mode 0666)
-  PrinterPort,         // the printer device: write only
-  PrinterRedirection,  // the printer's redirection: write only, appending, created if missing
+  ReadWrite,    // a list file on disk
+  WriteOnly,    // a file when reading is refused; a FIFO's writing end; a device; a printout file
+  CreateNew,    // a new, empty file (write only, must not exist, mode 0666)
+  PrinterPort,  // the printer device: write only
+  Directory,    // a handle on a directory for OpenAt (O_PATH | O_DIRECTORY)
 };
 
 class Host {
@@ -63,12 +75,21 @@ class Host {
   virtual HostResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   // A handle on a directory for OpenAt (O_PATH | O_DIRECTORY).
   virtual HostResult<int> OpenDirectory(const std::string& path) = 0;
-  virtual HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode) = 0;
+  virtual HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode,
+                                 LinkRule links) = 0;
   virtual HostResult<int> OpenPath(const std::string& path, OpenMode mode) = 0;
   // stat, following links
   virtual HostResult<FileStatus> StatusOfPath(const std::string& path) = 0;
+  // fstatat on a directory handle; lstat's answer with LinkRule::NoFollow
+  virtual HostResult<FileStatus> StatusAt(int directory, const std::string& name,
+                                          LinkRule links) = 0;
   // fstat
   virtual HostResult<FileStatus> Status(int file) = 0;
+  // The type of the file system that holds the file (fstatfs f_type), which
+  // tells a disk from the kernel's own file systems such as /proc.
+  virtual HostResult<std::int64_t> FileSystemType(int file) = 0;
+  // The user whose permissions the program's file calls use (geteuid).
+  virtual std::uint32_t UserId() = 0;
   // The entries still free for unprivileged users on the file system that
   // holds the file (fstatvfs f_favail).
   virtual HostResult<std::uint64_t> FreeEntries(int file) = 0;
@@ -86,6 +107,11 @@ class Host {
   virtual SystemError Truncate(int file, std::int64_t length) = 0;
   // fdatasync
   virtual SystemError Sync(int file) = 0;
+  // Puts the entries of a directory on the disk, so that a file created in
+  // it keeps its name after a power cut: fsync of the directory that the
+  // handle names, or, where the directory may not be read, syncfs of the
+  // file system that holds `file`.
+  virtual SystemError SyncDirectory(int directory, int file) = 0;
   // close: the descriptor is gone afterwards, whatever the answer
   virtual SystemError Close(int file) = 0;
   // Clears O_NONBLOCK.
@@ -94,6 +120,9 @@ class Host {
   // settings for RestoreTerminal. ENOTTY when the file is no terminal.
   virtual SystemError MakeRaw(int file) = 0;
   virtual SystemError RestoreTerminal(int file) = 0;
+  // Whether the file is the terminal that the program itself runs on (the
+  // terminal of its standard input, output or error).
+  virtual bool IsProgramTerminal(int file) = 0;
   // LPGETSTATUS: the status byte of a parallel printer port; ENOTTY or
   // EINVAL when the device is no such port.
   virtual HostResult<int> PrinterStatus(int file) = 0;
@@ -106,6 +135,9 @@ class Host {
   virtual void Sleep(int milliseconds) = 0;
   // A clock that never runs backwards.
   virtual std::int64_t MonotonicMilliseconds() = 0;
+  // The codeset in which the system's file names are written: the locale's
+  // ("UTF-8", "ANSI_X3.4-1968" ...).
+  virtual std::string NameCodeset() = 0;
 };
 
 // The host that makes the real system calls. Making it ignores SIGPIPE and

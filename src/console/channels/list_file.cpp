@@ -1,19 +1,15 @@
 #include "console/channels/list_file.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <utility>
 
-#include "console/channels/descriptor.h"
+#include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
 #include "console/channels/file_names.h"
+#include "console/channels/list_file_opening.h"
 
 namespace lexiphon {
 namespace {
-
-// Older editors end a text with this byte; a listing goes over it.
-constexpr char kEndMark = 26;
-// How far from the end such a mark is looked for.
-constexpr std::int64_t kEndMarkReach = 128;
 
 [[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
@@ -22,8 +18,6 @@ ErrorNumber DeviceWordError(const std::string& word) {
   if (word == "PIPE" || word == "COM1" || word == "COM2") return errors::kDeviceUnavailable;
   return errors::kBadFileMode;
 }
-
-bool IsRefusal(SystemError error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
@@ -44,131 +38,21 @@ void ListFile::Open(std::string_view name) {
   if (!resolved.deviceWord.empty()) Fail(DeviceWordError(resolved.deviceWord));
   if (resolved.drive != 'C') Fail(errors::kDeviceUnavailable);
   if (resolved.namesDirectory) Fail(errors::kPathFileAccessError);
-  OpenResolved(resolved);
-}
-
-void ListFile::OpenResolved(const ResolvedName& resolved) {
   SystemPath path = LocateListFile(resolved, host_);
-  HostResult<int> opened = host_.OpenDirectory(path.directory);
-  if (!opened.Ok()) Fail(OpeningError(opened.error));
-  Descriptor directory(host_, opened.value);
+  OpenedListFile opened = OpenListFileAt(host_, path);
   Forget();
-  file_ = AcceptFile(directory.get(), path, OpenForAppending(directory.get(), path));
+  file_ = opened.file;
+  createdIn_ = opened.createdIn;
+  start_ = opened.start;
+  device_ = opened.stream;
+  port_ = device_ && host_.PrinterStatus(file_).Ok();
   state_ = State::Open;
-}
-
-int ListFile::OpenForAppending(int directory, const SystemPath& path) {
-  HostResult<int> opened = host_.OpenAt(directory, path.entry, OpenMode::ReadWrite);
-  if (opened.Ok()) return opened.value;
-  return AnswerRefusal(directory, path, opened.error, false);
-}
-
-int ListFile::AnswerRefusal(int directory, const SystemPath& path, SystemError error,
-                            bool created) {
-  if (error == ENOENT) {
-    if (created) Fail(errors::kFileNotFound);
-    Create(directory, path);
-    HostResult<int> again = host_.OpenAt(directory, path.entry, OpenMode::ReadWrite);
-    if (again.Ok()) return again.value;
-    return AnswerRefusal(directory, path, again.error, true);
-  }
-  if (IsRefusal(error)) {
-    // Writing alone would do for a listing, but finding where it goes needs
-    // reading: a file that grants only writing is refused all the same.
-    HostResult<int> writing = host_.OpenAt(directory, path.entry, OpenMode::WriteOnly);
-    if (writing.Ok()) {
-      host_.Close(writing.value);
-      Fail(errors::kPathFileAccessError);
-    }
-    Fail(IsRefusal(writing.error) ? errors::kPathFileAccessError : OpeningError(writing.error));
-  }
-  if (error == ENXIO) {
-    // A socket answers like a device without a driver, but is refused as a
-    // file that cannot take a listing.
-    HostResult<FileStatus> status = host_.StatusOfPath(path.Joined());
-    if (status.Ok() && status.value.kind == FileKind::Socket) Fail(errors::kPathFileAccessError);
-  }
-  Fail(OpeningError(error));
-}
-
-void ListFile::Create(int directory, const SystemPath& path) {
-  HostResult<int> created = host_.OpenAt(directory, path.entry, OpenMode::CreateNew);
-  if (!created.Ok()) {
-    if (created.error == EEXIST) return;  // made by another meanwhile: open that one
-    bool noFreeEntries = false;
-    if (created.error == ENOSPC) {
-      HostResult<std::uint64_t> free = host_.FreeEntries(directory);
-      noFreeEntries = free.Ok() && free.value == 0;
-    }
-    Fail(CreationError(created.error, noFreeEntries));
-  }
-  if (SystemError closing = host_.Close(created.value); closing != 0) Fail(OpeningError(closing));
-}
-
-// Decides by the kind of file what the opened name can be, and prepares
-// it: the append position of a disk file, a device set to pass every byte.
-int ListFile::AcceptFile(int directory, const SystemPath& path, int opened) {
-  Descriptor file(host_, opened);
-  HostResult<FileStatus> status = host_.Status(file.get());
-  if (!status.Ok()) Fail(OpeningError(status.error));
-  switch (status.value.kind) {
-    case FileKind::Regular: {
-      // Two programs must never interleave their listings in one file.
-      if (SystemError locking = host_.Lock(file.get()); locking != 0) Fail(OpeningError(locking));
-      std::int64_t position = AppendPosition(file.get(), status.value.size);
-      int kept = file.Keep();
-      start_ = position;
-      return kept;
-    }
-    case FileKind::Fifo: {
-      // Opened for reading too, the FIFO would be its own reader and the
-      // listing would vanish into it: it is written from a writing end only,
-      // which opens only while a reader is there.
-      HostResult<int> writer = host_.OpenAt(directory, path.entry, OpenMode::WriteOnly);
-      if (!writer.Ok()) Fail(OpeningError(writer.error));
-      file.Replace(writer.value);
-      [[fallthrough]];
-    }
-    case FileKind::CharacterDevice: {
-      SystemError raw = host_.MakeRaw(file.get());
-      if (raw != 0 && raw != ENOTTY) Fail(errors::kDeviceIoError);
-      if (host_.SetBlocking(file.get()) != 0) Fail(errors::kDeviceIoError);
-      int kept = file.Keep();
-      device_ = true;
-      return kept;
-    }
-    default:
-      // A disk device, a socket or a directory never takes a listing.
-      Fail(errors::kPathFileAccessError);
-  }
-}
-
-// Just after the last byte, or over the first end mark among the last 128
-// bytes. What followed such a mark was never part of the text: it is cut
-// off, so that the file ends where the new listing ends.
-std::int64_t ListFile::AppendPosition(int file, std::int64_t size) {
-  const std::int64_t from = std::max<std::int64_t>(0, size - kEndMarkReach);
-  std::string tail(static_cast<std::size_t>(size - from), '\0');
-  std::size_t got = 0;
-  while (got < tail.size()) {
-    HostResult<std::size_t> read = host_.ReadAt(file, tail.data() + got, tail.size() - got,
-                                                from + static_cast<std::int64_t>(got));
-    if (!read.Ok()) Fail(OpeningError(read.error));
-    if (read.value == 0) break;
-    got += read.value;
-  }
-  tail.resize(got);
-  std::size_t mark = tail.find(kEndMark);
-  if (mark == std::string::npos) return from + static_cast<std::int64_t>(got);
-  std::int64_t position = from + static_cast<std::int64_t>(mark);
-  if (SystemError cutting = host_.Truncate(file, position); cutting != 0)
-    Fail(OpeningError(cutting));
-  return position;
 }
 
 void ListFile::BeginOperation() {
   mark_.storedSize = stored_.size();
   mark_.buffer = buffer_;
+  mark_.streamPosition = streamPosition_;
 }
 
 void ListFile::WriteText(std::string_view text) {
@@ -211,12 +95,26 @@ void ListFile::TakeBack() {
 }
 
 void ListFile::SendDeviceByte(char byte) {
-  HostResult<std::size_t> written = host_.Write(file_, &byte, 1);
-  if (!written.Ok()) {
-    if (IsDiskFull(written.error)) LoseBytes();
-    Fail(StoringError(written.error));
+  if (streamPosition_ < streamTaken_) {
+    ++streamPosition_;  // taken by an attempt that failed later
+    return;
   }
-  if (written.value == 0) LoseBytes();
+  const DeviceResult sent = SendByteToDevice(host_, file_, byte, patience_, port_);
+  switch (sent.answer) {
+    case DeviceAnswer::Taken:
+      ++streamTaken_;
+      ++streamPosition_;
+      return;
+    case DeviceAnswer::Refused:
+      LoseBytes();
+    case DeviceAnswer::NothingTaken:
+      streamPosition_ = mark_.streamPosition;
+      Fail(errors::kDiskNotReady);
+    case DeviceAnswer::Failed:
+      if (IsDiskFull(sent.error)) LoseBytes();
+      streamPosition_ = mark_.streamPosition;
+      Fail(StoringError(sent.error));
+  }
 }
 
 void ListFile::Close() {
@@ -250,12 +148,22 @@ void ListFile::CloseFile() {
     storeAgain_ = true;
     Fail(StoringError(syncing));
   }
+  // A new file's name is on the disk only once its directory is: until then
+  // a power cut could lose the whole listing.
+  if (createdIn_ >= 0) {
+    if (SystemError syncing = host_.SyncDirectory(createdIn_, file_); syncing != 0) {
+      Fail(StoringError(syncing));
+    }
+  }
   const int file = file_;
+  const int directory = std::exchange(createdIn_, -1);
   Forget();
   state_ = State::Closed;
   // The bytes are on the disk: a failure now is reported, but a retried
   // closing has nothing left to store.
-  if (SystemError closing = host_.Close(file); closing != 0) {
+  const SystemError closing = host_.Close(file);
+  if (directory >= 0) host_.Close(directory);
+  if (closing != 0) {
     if (IsDiskFull(closing)) state_ = State::Lost;
     Fail(StoringError(closing));
   }
@@ -265,7 +173,6 @@ void ListFile::CloseDevice() {
   const int file = file_;
   Forget();
   state_ = State::Closed;
-  host_.RestoreTerminal(file);
   if (SystemError closing = host_.Close(file); closing != 0) Fail(StoringError(closing));
 }
 
@@ -280,7 +187,11 @@ void ListFile::LoseBytes() {
 
 void ListFile::Forget() {
   file_ = -1;
+  if (createdIn_ >= 0) host_.Close(std::exchange(createdIn_, -1));
   device_ = false;
+  port_ = false;
+  streamTaken_ = 0;
+  streamPosition_ = 0;
   stored_.clear();
   storeAgain_ = false;
   buffer_.clear();

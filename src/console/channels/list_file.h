@@ -9,6 +9,11 @@
 // every unsynced byte for the retried closing. Only a full disk loses bytes:
 // the file is closed then, and every later write or closing fails with 52
 // until the next opening, so a listing with a lost tail never completes.
+//
+// A FIFO or a device takes the bytes one at a time, and a retry after it
+// failed sends only what it had not taken yet. One that takes nothing for
+// 10 seconds is a drive that is not ready (71), so that a reader that
+// stopped reading never holds the program for good.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +25,14 @@
 
 namespace lexiphon {
 
-struct ResolvedName;
-struct SystemPath;
-
 class ListFile final : public OutputChannel {
  public:
   static constexpr std::size_t kBlockSize = 512;
+  // A FIFO or device that takes no byte for this long is not ready.
+  static constexpr int kPatienceMilliseconds = 10'000;
 
-  explicit ListFile(Host& host) : host_(host) {}
+  explicit ListFile(Host& host, int patienceMilliseconds = kPatienceMilliseconds)
+      : host_(host), patience_(patienceMilliseconds) {}
   ListFile(const ListFile&) = delete;
   ListFile& operator=(const ListFile&) = delete;
   ~ListFile();
@@ -36,9 +41,10 @@ class ListFile final : public OutputChannel {
   void Open(std::string_view name);
   void WriteText(std::string_view text) override;
   void WriteLine(std::string_view text) override;
-  // CloseListFile: sends what the buffer holds, makes sure the bytes are on
-  // the disk, and closes the file. Does nothing when the file is closed;
-  // fails with 52 when a full disk lost bytes of the listing.
+  // CloseListFile: sends what the buffer holds, makes sure the bytes (and
+  // the name of a file that the opening created) are on the disk, and closes
+  // the file. Does nothing when the file is closed; fails with 52 when a
+  // full disk lost bytes of the listing.
   void Close() override;
   bool IsOpen() const override { return state_ == State::Open; }
   void BeginOperation() override;
@@ -52,14 +58,9 @@ class ListFile final : public OutputChannel {
   struct Mark {
     std::size_t storedSize = 0;
     std::string buffer;
+    std::int64_t streamPosition = 0;
   };
 
-  void OpenResolved(const ResolvedName& resolved);
-  int OpenForAppending(int directory, const SystemPath& path);
-  int AnswerRefusal(int directory, const SystemPath& path, SystemError error, bool created);
-  void Create(int directory, const SystemPath& path);
-  int AcceptFile(int directory, const SystemPath& path, int file);
-  std::int64_t AppendPosition(int file, std::int64_t size);
   void Put(char byte);
   void SendBlock();
   void SendDeviceByte(char byte);
@@ -71,10 +72,20 @@ class ListFile final : public OutputChannel {
   void Forget();
 
   Host& host_;
+  int patience_;
   State state_ = State::Closed;
   std::string fullName_;
   int file_ = -1;
+  // The directory's handle when the opening created the file.
+  int createdIn_ = -1;
+  // A FIFO or a device; a parallel printer port among them.
   bool device_ = false;
+  bool port_ = false;
+  // The bytes of this listing that the device took, and the bytes that the
+  // listing has produced for it so far: after a failed attempt the retry
+  // produces again what the device had already taken, and skips it.
+  std::int64_t streamTaken_ = 0;
+  std::int64_t streamPosition_ = 0;
   // Where this listing's first byte goes, and every byte sent to the disk
   // since then: a sync that fails may have lost any of them, and the retried
   // closing writes them all again.

@@ -1,6 +1,6 @@
 #include "console/channels/printer.h"
 
-#include "console/channels/printer_device.h"
+#include "console/channels/printer_chooser.h"
 
 namespace lexiphon {
 namespace {
@@ -13,9 +13,25 @@ bool IsPrintable(char byte) { return static_cast<unsigned char>(byte) >= 32; }
 
 }  // namespace
 
-PrinterChannel::PrinterChannel(Host& host, std::string redirection, int patienceMilliseconds)
-    : destination_(
-          std::make_unique<PrinterDevice>(host, std::move(redirection), patienceMilliseconds)) {}
+// A printout that finds no destination open chooses one: a file used as the
+// printer is closed at the end of every printout, a device only when the
+// program ends.
+PrinterDestination& PrinterChannel::Destination() {
+  if (!IsOpen()) destination_ = ChoosePrinterDestination(host_, redirection_, patience_);
+  return *destination_;
+}
+
+void PrinterChannel::BeginOperation() {
+  if (destination_) destination_->BeginOperation();
+}
+
+void PrinterChannel::EndPrintout() {
+  if (destination_) destination_->EndPrintout();
+}
+
+void PrinterChannel::Close() {
+  if (destination_) destination_->Close();
+}
 
 void PrinterChannel::WriteText(std::string_view text) {
   if (column_ != 0 && text.size() > static_cast<std::size_t>(kWidth - column_)) EndLine();
@@ -33,7 +49,7 @@ void PrinterChannel::Emit(char byte) {
     EndLine();
     return;
   }
-  destination_->Send(byte);
+  Send(byte);
   if (IsPrintable(byte)) {
     if (++column_ == kWidth) EndLine();
   } else if (byte == kBackspace && column_ > 0) {
@@ -41,10 +57,16 @@ void PrinterChannel::Emit(char byte) {
   }
 }
 
+void PrinterChannel::Send(char byte) {
+  PrinterDestination& destination = Destination();
+  destination.Send(byte);
+  if (screenWrittenOver_ && destination.WritesToProgramTerminal()) screenWrittenOver_();
+}
+
 void PrinterChannel::EndLine() {
-  destination_->Send(kCarriageReturn);
+  Send(kCarriageReturn);
   column_ = 0;
-  destination_->Send(kLineFeed);
+  Send(kLineFeed);
 }
 
 }  // namespace lexiphon

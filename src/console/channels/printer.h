@@ -6,6 +6,7 @@
 // its last operation.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,26 +25,39 @@ class PrinterChannel final : public OutputChannel {
 
   // The redirection as LEXIPHON_LPT1 names it; empty means /dev/lp0.
   PrinterChannel(Host& host, std::string redirection,
-                 int patienceMilliseconds = kPatienceMilliseconds);
+                 int patienceMilliseconds = kPatienceMilliseconds)
+      : host_(host), redirection_(std::move(redirection)), patience_(patienceMilliseconds) {}
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
   void WriteText(std::string_view text) override;
   void WriteLine(std::string_view text) override;
-  void BeginOperation() override { destination_->BeginOperation(); }
+  void BeginOperation() override;
   // The printout is complete: it goes to the paper whole.
-  void EndPrintout() { destination_->EndPrintout(); }
+  void EndPrintout();
   // Closes the device if it was opened; used only when the program ends.
-  void Close() override { destination_->Close(); }
+  void Close() override;
 
-  bool IsOpen() const override { return destination_->IsOpen(); }
+  bool IsOpen() const override { return destination_ && destination_->IsOpen(); }
   int Column() const { return column_; }
 
+  // Called after every byte that the printer put on the program's own
+  // terminal, over the screen that the program drew there.
+  void WhenScreenWrittenOver(std::function<void()> notice) {
+    screenWrittenOver_ = std::move(notice);
+  }
+
  private:
+  PrinterDestination& Destination();
   void Emit(char byte);
+  void Send(char byte);
   void EndLine();
 
+  Host& host_;
+  std::string redirection_;
+  int patience_;
   std::unique_ptr<PrinterDestination> destination_;
+  std::function<void()> screenWrittenOver_;
   int column_ = 0;
 };
 

@@ -16,6 +16,9 @@ class PrinterDestination {
   // The printout's last byte has been sent: whatever it needs to reach the
   // paper whole happens here. Fails like Send.
   virtual void EndPrintout() {}
+  // Whether the bytes go to the terminal that the program's screen is on,
+  // so that the screen no longer shows what the program drew.
+  virtual bool WritesToProgramTerminal() const { return false; }
   virtual bool IsOpen() const = 0;
   // Used only when the program ends.
   virtual void Close() = 0;

@@ -1,18 +1,16 @@
 #include "console/channels/printer_device.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "console/channels/descriptor.h"
+#include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
 
 namespace lexiphon {
 namespace {
 
 constexpr const char* kPrinterPort = "/dev/lp0";
-// A parallel port cannot be polled: it is asked again after this pause.
-constexpr int kPortPauseMilliseconds = 10;
 
 [[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
@@ -30,6 +28,7 @@ void PrinterDevice::Close() {
   if (file_ < 0) return;
   const int file = std::exchange(file_, -1);
   port_ = false;
+  programTerminal_ = false;
   host_.RestoreTerminal(file);
   if (SystemError closing = host_.Close(file); closing != 0) Fail(PrinterWriteError(closing));
 }
@@ -37,29 +36,19 @@ void PrinterDevice::Close() {
 // Hands one byte to the device, waiting while it is busy.
 void PrinterDevice::Send(char byte) {
   if (file_ < 0) OpenDevice();
-  const std::int64_t deadline = host_.MonotonicMilliseconds() + patience_;
-  for (;;) {
-    HostResult<std::size_t> written = host_.Write(file_, &byte, 1);
-    if (written.Ok() && written.value == 1) return;
-    // Refused without a report: nothing more will get through.
-    if (written.Ok()) Fail(errors::kDeviceUnavailable);
-    if (written.error != EAGAIN) {
-      if (port_ && written.error == EIO) Fail(PortFault());
-      Fail(PrinterWriteError(written.error));
-    }
-    WaitForDevice(deadline);
+  const DeviceResult sent = SendByteToDevice(host_, file_, byte, patience_, port_);
+  switch (sent.answer) {
+    case DeviceAnswer::Taken:
+      return;
+    case DeviceAnswer::Refused:
+      // Refused without a report: nothing more will get through.
+      Fail(errors::kDeviceUnavailable);
+    case DeviceAnswer::NothingTaken:
+      Fail(port_ ? PortFault() : errors::kDeviceTimeout);
+    case DeviceAnswer::Failed:
+      if (port_ && sent.error == EIO) Fail(PortFault());
+      Fail(PrinterWriteError(sent.error));
   }
-}
-
-void PrinterDevice::WaitForDevice(std::int64_t deadline) {
-  const std::int64_t remaining = deadline - host_.MonotonicMilliseconds();
-  if (remaining <= 0) Fail(port_ ? PortFault() : errors::kDeviceTimeout);
-  if (port_) {
-    host_.Sleep(static_cast<int>(std::min<std::int64_t>(remaining, kPortPauseMilliseconds)));
-    return;
-  }
-  HostResult<bool> waited = host_.WaitUntilWritable(file_, static_cast<int>(remaining));
-  if (!waited.Ok()) Fail(PrinterWriteError(waited.error));
 }
 
 ErrorNumber PrinterDevice::PortFault() {
@@ -72,8 +61,7 @@ ErrorNumber PrinterDevice::PortFault() {
 void PrinterDevice::OpenDevice() {
   const bool redirected = !devicePath_.empty();
   const std::string path = redirected ? devicePath_ : kPrinterPort;
-  HostResult<int> opened =
-      host_.OpenPath(path, redirected ? OpenMode::PrinterRedirection : OpenMode::PrinterPort);
+  HostResult<int> opened = host_.OpenPath(path, OpenMode::PrinterPort);
   if (!opened.Ok()) {
     // A FIFO without its reader: the spooler is not there yet.
     if (opened.error == ENXIO) {
@@ -90,19 +78,23 @@ void PrinterDevice::AcceptDevice(int opened, bool redirected) {
   HostResult<FileStatus> status = host_.Status(file.get());
   if (!status.Ok()) Fail(errors::kDeviceUnavailable);
   const FileKind kind = status.value.kind;
-  const bool printable = kind == FileKind::CharacterDevice ||
-                         (redirected && (kind == FileKind::Fifo || kind == FileKind::Regular));
+  const bool printable =
+      kind == FileKind::CharacterDevice || (redirected && kind == FileKind::Fifo);
   if (!printable) Fail(errors::kDeviceUnavailable);
   bool port = false;
+  bool terminal = false;
   if (kind == FileKind::CharacterDevice) {
     port = host_.PrinterStatus(file.get()).Ok();
     if (port) {
       // Without this the driver waits for an off-line printer for ever.
       if (host_.AbortOnPrinterError(file.get()) != 0) Fail(errors::kDeviceUnavailable);
-    } else if (SystemError raw = host_.MakeRaw(file.get()); raw != 0 && raw != ENOTTY) {
+    } else if (SystemError raw = host_.MakeRaw(file.get()); raw == 0) {
+      terminal = true;
+    } else if (raw != ENOTTY) {
       Fail(errors::kDeviceUnavailable);
     }
   }
+  programTerminal_ = terminal && host_.IsProgramTerminal(file.get());
   file_ = file.Keep();
   port_ = port;
 }

@@ -1,11 +1,10 @@
-// The printer as a device: /dev/lp0, or the redirection named by
-// LEXIPHON_LPT1 (a character device, a FIFO that a spooler reads, or a file
-// that is appended to). Opened by the first byte and kept open until the
-// program ends. Every byte goes to the device at once; bytes that reached it
-// stay printed, so a retried operation prints them again.
+// The printer as a device: /dev/lp0, or a character device or FIFO that
+// LEXIPHON_LPT1 names (a USB printer, a terminal, a FIFO that a spooler
+// reads). Opened by the first byte and kept open until the program ends.
+// Every byte goes to the device at once; bytes that reached it stay
+// printed, so a retried operation prints them again.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "console/channels/host.h"
@@ -26,12 +25,12 @@ class PrinterDevice final : public PrinterDestination {
 
   void Send(char byte) override;
   bool IsOpen() const override { return file_ >= 0; }
+  bool WritesToProgramTerminal() const override { return file_ >= 0 && programTerminal_; }
   void Close() override;
 
  private:
   void OpenDevice();
   void AcceptDevice(int file, bool redirected);
-  void WaitForDevice(std::int64_t deadline);
   ErrorNumber PortFault();
 
   Host& host_;
@@ -40,6 +39,8 @@ class PrinterDevice final : public PrinterDestination {
   int file_ = -1;
   // A parallel port: its status tells why it takes no byte.
   bool port_ = false;
+  // The terminal that the program's own screen is on.
+  bool programTerminal_ = false;
 };
 
 }  // namespace lexiphon

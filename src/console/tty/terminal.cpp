@@ -94,6 +94,7 @@ class TerminalDevice final : public ConsoleDevice {
   double ClockSeconds() override { return Now(); }
   void DiscardPendingKeys() override;
   bool IsInteractive() const override { return inputIsTerminal_ && outputIsTerminal_; }
+  void ScreenWrittenOver() override { renderer_.Invalidate(std::min(size_.rows, kScreenRows)); }
 
  private:
   double Now() const;

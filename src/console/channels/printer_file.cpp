@@ -1,0 +1,124 @@
+#include "console/channels/printer_file.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "console/channels/descriptor.h"
+#include "console/channels/errno_map.h"
+#include "console/channels/shared_directory.h"
+
+namespace lexiphon {
+namespace {
+
+[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
+
+ErrorNumber Unavailable(SystemError) { return errors::kDeviceUnavailable; }
+
+// A file, or a directory's trap, that cannot take the printout.
+constexpr OpeningNumbers kOpeningNumbers{errors::kDeviceUnavailable, Unavailable};
+
+// Writing or syncing the printout.
+ErrorNumber StoringFailure(SystemError error) {
+  return IsDiskFull(error) ? errors::kOutOfPaper : PrinterWriteError(error);
+}
+
+struct Place {
+  std::string directory;
+  std::string entry;
+};
+
+Place PlaceOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+PrinterFile::~PrinterFile() {
+  try {
+    Close();
+  } catch (const OutputFailure&) {
+    // Nothing more can be done for the printout here.
+  }
+  Release();
+}
+
+void PrinterFile::Open() {
+  const Place place = PlaceOf(path_);
+  HostResult<int> opened = host_.OpenDirectory(place.directory);
+  if (!opened.Ok()) Fail(errors::kDeviceUnavailable);
+  Descriptor directory(host_, opened.value);
+  HostResult<FileStatus> status = host_.Status(directory.get());
+  if (!status.Ok()) Fail(errors::kDeviceUnavailable);
+  Entry entry = LookAtEntry(host_, directory.get(), status.value, place.entry, kOpeningNumbers);
+  bool created = false;
+  HostResult<int> file;
+  if (entry.exists) {
+    if (entry.status.kind != FileKind::Regular) Fail(errors::kDeviceUnavailable);
+    file = host_.OpenAt(directory.get(), place.entry, OpenMode::WriteOnly, entry.links);
+  } else {
+    file = host_.OpenAt(directory.get(), place.entry, OpenMode::CreateNew, LinkRule::NoFollow);
+    created = file.Ok();
+  }
+  if (!file.Ok()) Fail(errors::kDeviceUnavailable);
+  Descriptor printout(host_, file.value);
+  HostResult<FileStatus> made = host_.Status(printout.get());
+  if (!made.Ok() || made.value.kind != FileKind::Regular) {
+    Fail(errors::kDeviceUnavailable);
+  }
+  // Another program printing or listing into this file: not ready, until it
+  // has finished.
+  if (SystemError locking = host_.Lock(printout.get()); locking != 0) {
+    Fail(locking == EWOULDBLOCK ? errors::kDeviceTimeout : errors::kDeviceUnavailable);
+  }
+  start_ = made.value.size;
+  printout_.clear();
+  storeAgain_ = false;
+  file_ = printout.Keep();
+  if (created) createdIn_ = directory.Keep();
+}
+
+void PrinterFile::Send(char byte) {
+  if (file_ < 0) Open();
+  const std::int64_t offset = start_ + static_cast<std::int64_t>(printout_.size());
+  HostResult<std::size_t> written = host_.WriteAt(file_, &byte, 1, offset);
+  if (!written.Ok()) Fail(StoringFailure(written.error));
+  if (written.value == 0) Fail(errors::kOutOfPaper);
+  printout_ += byte;
+}
+
+void PrinterFile::Store(std::int64_t offset, const std::string& bytes) {
+  HostResult<std::size_t> written = host_.WriteAt(file_, bytes.data(), bytes.size(), offset);
+  if (!written.Ok()) Fail(StoringFailure(written.error));
+  if (written.value < bytes.size()) Fail(errors::kOutOfPaper);
+}
+
+void PrinterFile::EndPrintout() {
+  if (file_ < 0) return;
+  if (storeAgain_) Store(start_, printout_);
+  storeAgain_ = false;
+  if (SystemError syncing = host_.Sync(file_); syncing != 0) {
+    storeAgain_ = true;
+    Fail(StoringFailure(syncing));
+  }
+  if (createdIn_ >= 0) {
+    if (SystemError syncing = host_.SyncDirectory(createdIn_, file_); syncing != 0) {
+      Fail(StoringFailure(syncing));
+    }
+  }
+  // The printout is on the disk: a failing close is reported, but a retried
+  // end finds nothing left to do.
+  const int file = std::exchange(file_, -1);
+  Release();
+  if (SystemError closing = host_.Close(file); closing != 0) Fail(StoringFailure(closing));
+}
+
+void PrinterFile::Release() {
+  if (file_ >= 0) host_.Close(std::exchange(file_, -1));
+  if (createdIn_ >= 0) host_.Close(std::exchange(createdIn_, -1));
+  printout_.clear();
+  storeAgain_ = false;
+}
+
+}  // namespace lexiphon
