@@ -6,16 +6,18 @@
 //
 // Writes a listing of 234-5678 as the listings do (for the list file: the
 // opening, every output operation, the closing; for the printer: the same
-// lines ended by a form feed) and retries a failed operation at once, as
-// the recovery screens do on Space. Prints "failure NUMBER OPERATION" for
-// every failure, then "done", or "gave up" when the retries ran out; at the
-// end the channels are closed as the end of the program closes them.
+// lines ended by a form feed, and the end of the printout) and retries a
+// failed operation at once, as the recovery screens do on Space. Prints "failure NUMBER OPERATION"
+// for every failure, then "done", or "gave up" when the retries ran out; at the end the channels
+// are closed as the end of the program closes them.
 //
 // Options:
 //   --words N         words in the listing (default 2187)
 //   --retries N       retries of failed operations in all (default 0)
 //   --between CMD     shell command run after each failure, before the retry
 //   --after-open CMD  shell command run once the list file is open
+//   --printouts N     printouts sent one after the other (default 1)
+//   --between-printouts CMD  shell command run between two printouts
 //
 // Exit status: 0 when the listing completed, 1 when it gave up, 2 on a bad
 // command line.
@@ -45,6 +47,8 @@ struct Options {
   int retries = 0;
   std::string between;
   std::string afterOpen;
+  int printouts = 1;
+  std::string betweenPrintouts;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -62,6 +66,10 @@ bool Parse(int argc, char** argv, Options& options) {
       options.between = value;
     } else if (option == "--after-open") {
       options.afterOpen = value;
+    } else if (option == "--printouts") {
+      options.printouts = std::stoi(value);
+    } else if (option == "--between-printouts") {
+      options.betweenPrintouts = value;
     } else {
       return false;
     }
@@ -142,7 +150,12 @@ bool ListToFile(const Options& options, lexiphon::Host& host) {
 bool ListToPrinter(const Options& options, lexiphon::Host& host) {
   Runner runner(options);
   lexiphon::PrinterChannel printer(host, options.name);
-  bool done = WriteOperations(runner, printer, Listing(options, ListingEnd::Printer));
+  bool done = true;
+  for (int printout = 0; done && printout < options.printouts; ++printout) {
+    if (printout > 0) RunShell(options.betweenPrintouts);
+    done = WriteOperations(runner, printer, Listing(options, ListingEnd::Printer)) &&
+           runner.Attempt("end", [&] { printer.EndPrintout(); });
+  }
   try {
     printer.Close();
   } catch (const OutputFailure& failure) {
@@ -158,7 +171,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: %s list|printer NAME [--words N] [--retries N] [--between CMD] "
-                 "[--after-open CMD]\n",
+                 "[--after-open CMD] [--printouts N] [--between-printouts CMD]\n",
                  argv[0]);
     return 2;
   }

@@ -71,11 +71,12 @@ fault_block_size() { stat -f -c %S "$1"; }
 
 # probe_in DIR ARGS...: runs the channel probe in DIR (the list file's
 # current directory) and keeps its report in PROBE_OUT, its status in
-# PROBE_STATUS.
+# PROBE_STATUS (124 when it ran for longer than PROBE_TIMEOUT seconds, 120
+# unless set: a probe that hangs fails the test instead of holding it).
 probe_in() {
   local dir=$1
   shift
-  PROBE_OUT=$(cd "$dir" && "$PROBE" "$@")
+  PROBE_OUT=$(cd "$dir" && timeout "${PROBE_TIMEOUT:-120}" "$PROBE" "$@")
   PROBE_STATUS=$?
   printf '%s\n' "$PROBE_OUT" | sed 's/^/  probe: /'
 }
@@ -105,6 +106,18 @@ reference_listing() {
     (cd "$dir" && "$PROBE" list ref.lst --words "$1" >/dev/null) || fault_fail "no reference listing"
   fi
   echo "$dir/REF.LST"
+}
+
+# reference_printout WORDS: the path of the bytes of a printout: the
+# listing's, with its last line ended by a form feed and one line end
+# instead of the three line ends.
+reference_printout() {
+  local listing out="$FAULT_ROOT/reference-printout-$1"
+  listing=$(reference_listing "$1")
+  if [ ! -e "$out" ]; then
+    { head -c $(($(stat -c %s "$listing") - 6)) "$listing"; printf '\f\r\n'; } >"$out"
+  fi
+  echo "$out"
 }
 
 # same_bytes A B: the two files are byte for byte the same.

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <ctime>
 #include <map>
+#include <optional>
 
 #include "console/cp437.h"
 #include "console/program_end.h"
@@ -65,6 +66,17 @@ HostResult<FileStatus> StatusOf(const struct stat& info) {
 }
 
 int LinkFlag(LinkRule links) { return links == LinkRule::NoFollow ? O_NOFOLLOW : 0; }
+
+// The device of the terminal behind a descriptor. /dev/tty and /dev/console
+// stand for another terminal: the kernel names the one behind them.
+std::optional<std::uint64_t> TerminalDevice(int file) {
+  if (::isatty(file) != 1) return std::nullopt;
+  unsigned int device = 0;
+  if (::ioctl(file, TIOCGDEV, &device) == 0) return device;
+  struct stat info {};
+  if (::fstat(file, &info) == -1) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_rdev);
+}
 
 // Repeats a call that a signal interrupted; the call answers -1 with errno
 // on failure.
@@ -254,14 +266,10 @@ class SystemHost final : public Host {
   }
 
   bool IsProgramTerminal(int file) override {
-    struct stat device {};
-    if (::fstat(file, &device) == -1 || !S_ISCHR(device.st_mode)) return false;
+    const std::optional<std::uint64_t> device = TerminalDevice(file);
+    if (!device) return false;
     for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-      struct stat terminal {};
-      if (::isatty(own) == 1 && ::fstat(own, &terminal) == 0 &&
-          terminal.st_rdev == device.st_rdev) {
-        return true;
-      }
+      if (TerminalDevice(own) == device) return true;
     }
     return false;
   }
