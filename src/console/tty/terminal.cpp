@@ -94,7 +94,7 @@ class TerminalDevice final : public ConsoleDevice {
   double ClockSeconds() override { return Now(); }
   void DiscardPendingKeys() override;
   bool IsInteractive() const override { return inputIsTerminal_ && outputIsTerminal_; }
-  void ScreenWrittenOver() override { renderer_.Invalidate(std::min(size_.rows, kScreenRows)); }
+  void ScreenWrittenOver() override;
 
  private:
   double Now() const;
@@ -147,6 +147,13 @@ double TerminalDevice::Now() const {
 void TerminalDevice::TakeSize() {
   size_ = TerminalSize(output_, input_);
   tooSmall_ = size_.rows < kLeastRows || size_.columns < kLeastColumns;
+  noticeShown_ = false;
+  renderer_.Invalidate(std::min(size_.rows, kScreenRows));
+}
+
+// The printer wrote to this terminal: the next flush assumes nothing of
+// what it shows, the notice of a window too small included.
+void TerminalDevice::ScreenWrittenOver() {
   noticeShown_ = false;
   renderer_.Invalidate(std::min(size_.rows, kScreenRows));
 }
