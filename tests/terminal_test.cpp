@@ -188,5 +188,36 @@ TEST_F(PseudoTerminal, ATooSmallWindowShowsTheNoticeAndKeepsTheKeys) {
   EXPECT_TRUE(ShownWithin("SCREEN-MODEL", 2s));
 }
 
+// The printer wrote over the screen: the frame after it paints every cell
+// again, where an unchanged screen would otherwise send nothing.
+TEST(TerminalScreen, AfterTheScreenIsWrittenOverTheNextFrameRepaintsIt) {
+  int keys[2];
+  int frames[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(pipe2(frames, O_NONBLOCK), 0);
+  TerminalSettings settings;
+  settings.input = keys[0];
+  settings.output = frames[1];
+  std::unique_ptr<ConsoleDevice> device = StartTerminal(settings);
+  auto sent = [&] {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(frames[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    return bytes;
+  };
+  Screen screen;
+  screen.MoveCursor(5, 3);
+  screen.WriteText("DRAWN");
+  device->Show(screen);
+  EXPECT_NE(sent().find("DRAWN"), std::string::npos);
+  device->Show(screen);
+  EXPECT_EQ(sent().find("DRAWN"), std::string::npos);
+  device->ScreenWrittenOver();
+  device->Show(screen);
+  EXPECT_NE(sent().find("DRAWN"), std::string::npos);
+  device.reset();
+  for (int fd : {keys[0], keys[1], frames[0], frames[1]}) close(fd);
+}
+
 }  // namespace
 }  // namespace lexiphon
