@@ -59,7 +59,6 @@ const char* CallName(HostCall call) {
                                            "Sync",
                                            "SyncDirectory",
                                            "Close",
-                                           "SetBlocking",
                                            "MakeRaw",
                                            "RestoreTerminal",
                                            "PrinterStatus",
@@ -546,14 +545,6 @@ SystemError FakeHost::Close(int file) {
 }
 
 // Devices ----------------------------------------------------------------
-
-SystemError FakeHost::SetBlocking(int file) {
-  if (SystemError error = Begin(HostCall::SetBlocking)) return error;
-  OpenFile* open = Descriptor(file);
-  if (open == nullptr) return EBADF;
-  open->nonBlocking = false;
-  return 0;
-}
 
 SystemError FakeHost::MakeRaw(int file) {
   if (SystemError error = Begin(HostCall::MakeRaw)) return error;

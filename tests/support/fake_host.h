@@ -44,7 +44,6 @@ enum class HostCall : std::uint8_t {
   Sync,
   SyncDirectory,
   Close,
-  SetBlocking,
   MakeRaw,
   RestoreTerminal,
   PrinterStatus,
@@ -177,7 +176,6 @@ class FakeHost final : public Host {
   SystemError Sync(int file) override;
   SystemError SyncDirectory(int directory, int file) override;
   SystemError Close(int file) override;
-  SystemError SetBlocking(int file) override;
   SystemError MakeRaw(int file) override;
   SystemError RestoreTerminal(int file) override;
   bool IsProgramTerminal(int file) override;
@@ -194,7 +192,6 @@ class FakeHost final : public Host {
     std::string path;
     bool pathOnly = false;
     bool reads = false;
-    bool nonBlocking = true;
   };
   struct Lookup {
     std::shared_ptr<FakeNode> node;

@@ -48,7 +48,6 @@ ResolvedName ResolveListFileName(std::string_view name,
 struct SystemPath {
   std::string directory;
   std::string entry;
-  std::string Joined() const { return directory == "/" ? "/" + entry : directory + "/" + entry; }
 };
 
 // Matches each typed component against its directory's entries: an entry

@@ -243,12 +243,6 @@ class SystemHost final : public Host {
     return 0;
   }
 
-  SystemError SetBlocking(int file) override {
-    int flags = ::fcntl(file, F_GETFL);
-    if (flags == -1) return errno;
-    return ErrorOf(::fcntl(file, F_SETFL, flags & ~O_NONBLOCK));
-  }
-
   SystemError MakeRaw(int file) override {
     termios saved{};
     if (::tcgetattr(file, &saved) == -1) return errno;

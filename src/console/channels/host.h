@@ -75,6 +75,8 @@ class Host {
   virtual HostResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   // A handle on a directory for OpenAt (O_PATH | O_DIRECTORY).
   virtual HostResult<int> OpenDirectory(const std::string& path) = 0;
+  // openat on a directory handle; with LinkRule::NoFollow a final symbolic
+  // link is not opened (ELOOP, or ENOTDIR for a directory).
   virtual HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode,
                                  LinkRule links) = 0;
   virtual HostResult<int> OpenPath(const std::string& path, OpenMode mode) = 0;
@@ -114,8 +116,6 @@ class Host {
   virtual SystemError SyncDirectory(int directory, int file) = 0;
   // close: the descriptor is gone afterwards, whatever the answer
   virtual SystemError Close(int file) = 0;
-  // Clears O_NONBLOCK.
-  virtual SystemError SetBlocking(int file) = 0;
   // Sets a terminal to pass every byte unchanged (cfmakeraw), keeping its
   // settings for RestoreTerminal. ENOTTY when the file is no terminal.
   virtual SystemError MakeRaw(int file) = 0;
