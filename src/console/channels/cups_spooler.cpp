@@ -1,0 +1,284 @@
+// The spooler over libcups: IPP requests to the server that libcups finds.
+//
+// Each request opens a connection of its own and closes it, so that a server
+// restarted between two printouts is simply found again; only a document
+// keeps its connection, from StartDocument to FinishDocument. Every wait
+// looks at the clock and for an ending signal ten times a second.
+#ifdef LEXIPHON_WITH_CUPS
+
+#include <cups/cups.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "console/channels/spooler.h"
+#include "console/program_end.h"
+
+namespace lexiphon {
+namespace {
+
+constexpr double kTickSeconds = 0.1;
+constexpr const char* kDocumentName = "LEXIPHON";
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// libcups gives a write up when a signal interrupts its wait. The signals
+// that only ask the terminal to redraw wait until the request is over; the
+// ending signals stay free to interrupt.
+class DeferredRedraws {
+ public:
+  DeferredRedraws() {
+    sigset_t redraws;
+    sigemptyset(&redraws);
+    sigaddset(&redraws, SIGWINCH);
+    sigaddset(&redraws, SIGCONT);
+    pthread_sigmask(SIG_BLOCK, &redraws, &before_);
+  }
+  ~DeferredRedraws() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  DeferredRedraws(const DeferredRedraws&) = delete;
+  DeferredRedraws& operator=(const DeferredRedraws&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// The server may ask for a password; the program's terminal is no place to
+// ask for one, so the request is refused instead.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+SpoolerAnswer AnswerOf(ipp_status_t status) {
+  if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return SpoolerAnswer::Done;
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return SpoolerAnswer::NotFound;
+  if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return SpoolerAnswer::NotAccepting;
+  // libcups reports a broken connection as an internal error of the server;
+  // the server-error range (0x05xx) means that it cannot serve now.
+  if (status >= IPP_STATUS_ERROR_INTERNAL && status < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
+    return SpoolerAnswer::Unreachable;
+  }
+  return SpoolerAnswer::Refused;
+}
+
+std::string PrinterUri(const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", queue.c_str());
+  return uri;
+}
+
+class CupsSpooler final : public Spooler {
+ public:
+  explicit CupsSpooler(int patienceMilliseconds) : patience_(patienceMilliseconds) {
+    cupsSetPasswordCB2(NoPassword, nullptr);
+    // A server that goes away answers a write with EPIPE, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  ~CupsSpooler() override { DropDocument(); }
+  CupsSpooler(const CupsSpooler&) = delete;
+  CupsSpooler& operator=(const CupsSpooler&) = delete;
+
+  SpoolerResult<std::optional<std::string>> DefaultDestination() override {
+    Request request(*this);
+    Connection connection(*this);
+    if (!connection) return {std::nullopt, Failure()};
+    cups_dest_t* dest = cupsGetNamedDest(connection.http, nullptr, nullptr);
+    if (dest != nullptr) {
+      std::string name = dest->name;
+      cupsFreeDests(1, dest);
+      return {std::move(name), SpoolerAnswer::Done};
+    }
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {std::nullopt, SpoolerAnswer::Done};
+    return {std::nullopt, Failure()};
+  }
+
+  SpoolerResult<QueueState> StateOf(const std::string& queue) override {
+    Request request(*this);
+    Connection connection(*this);
+    if (!connection) return {{}, Failure()};
+    static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                          "printer-is-accepting-jobs"};
+    ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 PrinterUri(queue).c_str());
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    ipp_t* response = cupsDoRequest(connection.http, ask, "/");
+    if (response == nullptr) return {{}, Failure()};
+    const SpoolerAnswer answer = AnswerOf(ippGetStatusCode(response));
+    QueueState state = answer == SpoolerAnswer::Done ? StateIn(response) : QueueState{};
+    ippDelete(response);
+    return {std::move(state), answer};
+  }
+
+  SpoolerResult<SpoolerJob> CreateJob(const std::string& queue, const std::string& title) override {
+    Request request(*this);
+    Connection connection(*this);
+    if (!connection) return {{}, Failure()};
+    const int id = cupsCreateJob(connection.http, queue.c_str(), title.c_str(), 0, nullptr);
+    if (id == 0) return {{}, Failure()};
+    return {SpoolerJob{queue, id}, SpoolerAnswer::Done};
+  }
+
+  SpoolerAnswer StartDocument(const SpoolerJob& job) override {
+    DropDocument();
+    Request request(*this);
+    document_ = Connect();
+    if (document_ == nullptr) return Failure();
+    documentQueue_ = job.queue;
+    if (cupsStartDocument(document_, job.queue.c_str(), job.id, kDocumentName, CUPS_FORMAT_TEXT,
+                          1) != HTTP_STATUS_CONTINUE) {
+      return DocumentFailure();
+    }
+    return SpoolerAnswer::Done;
+  }
+
+  SpoolerAnswer Write(std::string_view bytes) override {
+    if (document_ == nullptr) return SpoolerAnswer::Refused;
+    Request request(*this);
+    const http_status_t status = cupsWriteRequestData(document_, bytes.data(), bytes.size());
+    if (status != HTTP_STATUS_CONTINUE) {
+      // The server answered before the document was over: it refuses it.
+      if (status != HTTP_STATUS_ERROR) {
+        DropDocument();
+        return SpoolerAnswer::Refused;
+      }
+      return DocumentFailure();
+    }
+    // Streamed as it comes, not held until libcups's buffer is full.
+    if (httpFlushWrite(document_) < 0) return DocumentFailure();
+    return SpoolerAnswer::Done;
+  }
+
+  SpoolerAnswer FinishDocument() override {
+    if (document_ == nullptr) return SpoolerAnswer::Refused;
+    Request request(*this);
+    const ipp_status_t status = cupsFinishDocument(document_, documentQueue_.c_str());
+    const SpoolerAnswer answer = AnswerOf(status);
+    if (answer == SpoolerAnswer::Unreachable) return DocumentFailure();
+    DropDocument();
+    return answer;
+  }
+
+  SpoolerAnswer CancelJob(const SpoolerJob& job) override {
+    DropDocument();
+    Request request(*this, /*mayEnd=*/false);
+    Connection connection(*this);
+    if (!connection) return SpoolerAnswer::Unreachable;
+    const ipp_status_t status = cupsCancelJob2(connection.http, job.queue.c_str(), job.id, 0);
+    if (ending_ || timedOut_) return SpoolerAnswer::Unreachable;
+    return AnswerOf(status);
+  }
+
+ private:
+  // One request: its deadline, and the redraw signals held back meanwhile.
+  class Request {
+   public:
+    explicit Request(CupsSpooler& spooler, bool mayEnd = true) {
+      if (mayEnd) {
+        if (int signal = PendingTermination(); signal != 0) throw TerminationRequested{signal};
+      }
+      spooler.deadline_ = NowMilliseconds() + spooler.patience_;
+      spooler.timedOut_ = false;
+      spooler.ending_ = false;
+    }
+
+   private:
+    DeferredRedraws redraws_;
+  };
+
+  // A connection for one request, closed after it.
+  struct Connection {
+    explicit Connection(CupsSpooler& spooler) : http(spooler.Connect()) {}
+    ~Connection() {
+      if (http != nullptr) httpClose(http);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    explicit operator bool() const { return http != nullptr; }
+    http_t* http;
+  };
+
+  http_t* Connect() {
+    const int remaining = static_cast<int>(deadline_ - NowMilliseconds());
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                remaining > 0 ? remaining : 1, nullptr);
+    if (http != nullptr) httpSetTimeout(http, kTickSeconds, &CupsSpooler::Tick, this);
+    return http;
+  }
+
+  // Called by libcups while a request waits: 1 to go on waiting.
+  static int Tick(http_t*, void* data) {
+    auto& spooler = *static_cast<CupsSpooler*>(data);
+    if (PendingTermination() != 0) {
+      spooler.ending_ = true;
+      return 0;
+    }
+    if (NowMilliseconds() >= spooler.deadline_) {
+      spooler.timedOut_ = true;
+      return 0;
+    }
+    return 1;
+  }
+
+  // Why a request got no answer from the server.
+  SpoolerAnswer Failure() {
+    if (ending_) throw TerminationRequested{PendingTermination()};
+    if (timedOut_) return SpoolerAnswer::TimedOut;
+    const SpoolerAnswer answer = AnswerOf(cupsLastError());
+    return answer == SpoolerAnswer::Done ? SpoolerAnswer::Unreachable : answer;
+  }
+
+  SpoolerAnswer DocumentFailure() {
+    DropDocument();
+    return Failure();
+  }
+
+  // Closing the connection in the middle of a document makes the server
+  // drop what it received of it.
+  void DropDocument() {
+    if (document_ != nullptr) httpClose(document_);
+    document_ = nullptr;
+  }
+
+  static QueueState StateIn(ipp_t* response) {
+    QueueState state;
+    if (ipp_attribute_t* s = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+      const int value = ippGetInteger(s, 0);
+      if (value == IPP_PSTATE_PROCESSING) state.activity = QueueActivity::Processing;
+      if (value == IPP_PSTATE_STOPPED) state.activity = QueueActivity::Stopped;
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs",
+                                              IPP_TAG_BOOLEAN)) {
+      state.accepting = ippGetBoolean(a, 0) != 0;
+    }
+    if (ipp_attribute_t* r = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      for (int i = 0; i < ippGetCount(r); ++i) {
+        std::string reason = ippGetString(r, i, nullptr);
+        if (reason != "none") state.reasons.push_back(std::move(reason));
+      }
+    }
+    return state;
+  }
+
+  int patience_;
+  std::int64_t deadline_ = 0;
+  bool timedOut_ = false;
+  bool ending_ = false;
+  http_t* document_ = nullptr;
+  std::string documentQueue_;
+};
+
+}  // namespace
+
+std::unique_ptr<Spooler> MakeSystemSpooler(int patienceMilliseconds) {
+  return std::make_unique<CupsSpooler>(patienceMilliseconds);
+}
+
+}  // namespace lexiphon
+
+#endif  // LEXIPHON_WITH_CUPS

@@ -1,0 +1,202 @@
+#include "console/channels/printer_cups.h"
+
+#include <utility>
+
+namespace lexiphon {
+namespace {
+
+constexpr std::string_view kCupsPrefix = "cups:";
+// The name under which the job is listed in the queue.
+constexpr const char* kJobTitle = "LEXIPHON";
+
+// A name that CUPS could have given a queue: at most 127 bytes, none of them
+// a blank, a control character, or one of / \ ? ' " #. Any other name cannot
+// exist, and never reaches a request.
+bool IsQueueName(std::string_view name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == 127) return false;
+    if (std::string_view("/\\?'\"#").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// A reason at the level of an error: "-error", or no level at all.
+bool IsErrorReason(std::string_view reason) {
+  return !EndsWith(reason, "-warning") && !EndsWith(reason, "-report");
+}
+
+bool IsOutOfPaper(std::string_view reason) {
+  return (StartsWith(reason, "media-empty") || StartsWith(reason, "media-needed")) &&
+         IsErrorReason(reason);
+}
+
+// The server is gone or stalls: it is asked to cancel when it is needed
+// again, not while the user waits for the recovery screen.
+bool ServerAway(SpoolerAnswer answer) {
+  return answer == SpoolerAnswer::Unreachable || answer == SpoolerAnswer::TimedOut;
+}
+
+}  // namespace
+
+std::optional<std::string> CupsQueueOf(std::string_view redirection) {
+  if (!StartsWith(redirection, kCupsPrefix)) return std::nullopt;
+  return std::string(redirection.substr(kCupsPrefix.size()));
+}
+
+// The reasons tell of the printer while a job runs on it, and after it has
+// stopped the queue. On an idle queue they are what the last job left behind
+// (a backend need not take back "media-empty-error" once paper is in), and
+// CUPS prints there all the same.
+ErrorNumber QueueProblem(const QueueState& state) {
+  if (state.activity != QueueActivity::Idle) {
+    for (const std::string& reason : state.reasons) {
+      if (IsOutOfPaper(reason)) return errors::kOutOfPaper;
+    }
+    for (const std::string& reason : state.reasons) {
+      if (EndsWith(reason, "-error")) return errors::kDeviceFault;
+    }
+  }
+  if (state.activity == QueueActivity::Stopped || !state.accepting) return errors::kDeviceTimeout;
+  return 0;
+}
+
+CupsPrinter::CupsPrinter(Spooler& spooler, std::string queue)
+    : spooler_(spooler), queue_(std::move(queue)) {}
+
+CupsPrinter::~CupsPrinter() { Close(); }
+
+void CupsPrinter::BeginOperation() {
+  // The retry produces the failed operation's bytes anew.
+  if (failed_) printout_.resize(operationStart_);
+  failed_ = false;
+  operationStart_ = printout_.size();
+  // What the operation before produced goes to the server now.
+  if (job_) Stream();
+}
+
+void CupsPrinter::Send(char byte) {
+  if (!job_) StartJob();
+  printout_ += byte;
+}
+
+void CupsPrinter::EndPrintout() {
+  BeginOperation();
+  if (printout_.empty()) return;
+  if (!job_) StartJob();
+  CheckDocumentRequest(spooler_.FinishDocument());
+  job_.reset();
+  printout_.clear();
+  operationStart_ = 0;
+  streamed_ = 0;
+}
+
+void CupsPrinter::Close() {
+  if (job_) abandoned_.push_back(*std::exchange(job_, std::nullopt));
+  printout_.clear();
+  operationStart_ = 0;
+  streamed_ = 0;
+  failed_ = false;
+  CancelAbandonedJobs();
+  // A server that cannot be reached drops the unfinished document with its
+  // connection; the program is ending and cannot wait for it.
+  abandoned_.clear();
+}
+
+// Creates the job and hands it what the printout holds so far: everything
+// before the operation under way.
+void CupsPrinter::StartJob() {
+  CancelAbandonedJobs();
+  if (!abandoned_.empty()) Fail(errors::kDeviceTimeout, SpoolerAnswer::Unreachable);
+  const std::string queue = QueueForJob();
+  SpoolerResult<QueueState> state = spooler_.StateOf(queue);
+  CheckQueueRequest(state.answer);
+  if (ErrorNumber problem = QueueProblem(state.value); problem != 0) {
+    Fail(problem, SpoolerAnswer::Done);
+  }
+  SpoolerResult<SpoolerJob> created = spooler_.CreateJob(queue, kJobTitle);
+  CheckQueueRequest(created.answer);
+  job_ = created.value;
+  CheckDocumentRequest(spooler_.StartDocument(*job_));
+  streamed_ = 0;
+  Stream();
+}
+
+std::string CupsPrinter::QueueForJob() {
+  if (!queue_.empty()) {
+    if (!IsQueueName(queue_)) Fail(errors::kDeviceUnavailable, SpoolerAnswer::NotFound);
+    return queue_;
+  }
+  SpoolerResult<std::optional<std::string>> found = spooler_.DefaultDestination();
+  // A server that stalls is there, but not ready; one that does not answer
+  // at all, or has no default, gives no printer.
+  if (found.answer == SpoolerAnswer::TimedOut) Fail(errors::kDeviceTimeout, found.answer);
+  if (!found.Ok() || !found.value) Fail(errors::kDeviceUnavailable, found.answer);
+  return *found.value;
+}
+
+void CupsPrinter::Stream() {
+  if (streamed_ == printout_.size()) return;
+  CheckDocumentRequest(spooler_.Write(std::string_view(printout_).substr(streamed_)));
+  streamed_ = printout_.size();
+}
+
+void CupsPrinter::CancelAbandonedJobs() {
+  std::vector<SpoolerJob> left;
+  for (const SpoolerJob& job : abandoned_) {
+    // Done, or nothing left to cancel (the job is gone or already over).
+    if (ServerAway(spooler_.CancelJob(job))) left.push_back(job);
+  }
+  abandoned_ = std::move(left);
+}
+
+void CupsPrinter::Fail(ErrorNumber number, SpoolerAnswer cause) {
+  if (job_) abandoned_.push_back(*std::exchange(job_, std::nullopt));
+  failed_ = true;
+  streamed_ = 0;
+  if (!ServerAway(cause)) CancelAbandonedJobs();
+  throw OutputFailure{number};
+}
+
+// A request about a queue: a queue that does not exist is no printer.
+void CupsPrinter::CheckQueueRequest(SpoolerAnswer answer) {
+  switch (answer) {
+    case SpoolerAnswer::Done:
+      return;
+    case SpoolerAnswer::NotFound:
+      Fail(errors::kDeviceUnavailable, answer);
+    case SpoolerAnswer::Refused:
+      Fail(errors::kDeviceFault, answer);
+    case SpoolerAnswer::Unreachable:
+    case SpoolerAnswer::TimedOut:
+    case SpoolerAnswer::NotAccepting:
+      Fail(errors::kDeviceTimeout, answer);
+  }
+}
+
+// A request about the job's document: a job that is gone (cancelled by
+// someone else) or refused is a fault.
+void CupsPrinter::CheckDocumentRequest(SpoolerAnswer answer) {
+  switch (answer) {
+    case SpoolerAnswer::Done:
+      return;
+    case SpoolerAnswer::NotFound:
+    case SpoolerAnswer::Refused:
+      Fail(errors::kDeviceFault, answer);
+    case SpoolerAnswer::Unreachable:
+    case SpoolerAnswer::TimedOut:
+    case SpoolerAnswer::NotAccepting:
+      Fail(errors::kDeviceTimeout, answer);
+  }
+}
+
+}  // namespace lexiphon

@@ -1,0 +1,34 @@
+#include "console/channels/spooler.h"
+
+#ifndef LEXIPHON_WITH_CUPS
+
+namespace lexiphon {
+namespace {
+
+// Built without libcups: no server ever answers and no queue exists, so the
+// printer is what LEXIPHON_LPT1 names as a path, or /dev/lp0, and a
+// "cups:" redirection names no printer (68).
+class NoSpooler final : public Spooler {
+ public:
+  SpoolerResult<std::optional<std::string>> DefaultDestination() override {
+    return {std::nullopt, SpoolerAnswer::Unreachable};
+  }
+  SpoolerResult<QueueState> StateOf(const std::string&) override {
+    return {{}, SpoolerAnswer::NotFound};
+  }
+  SpoolerResult<SpoolerJob> CreateJob(const std::string&, const std::string&) override {
+    return {{}, SpoolerAnswer::NotFound};
+  }
+  SpoolerAnswer StartDocument(const SpoolerJob&) override { return SpoolerAnswer::Unreachable; }
+  SpoolerAnswer Write(std::string_view) override { return SpoolerAnswer::Unreachable; }
+  SpoolerAnswer FinishDocument() override { return SpoolerAnswer::Unreachable; }
+  SpoolerAnswer CancelJob(const SpoolerJob&) override { return SpoolerAnswer::Unreachable; }
+};
+
+}  // namespace
+
+std::unique_ptr<Spooler> MakeSystemSpooler(int) { return std::make_unique<NoSpooler>(); }
+
+}  // namespace lexiphon
+
+#endif  // LEXIPHON_WITH_CUPS

@@ -1,0 +1,332 @@
+// The printer as a CUPS queue: one job per printout with its exact bytes,
+// the numbers of the causes a queue reports, and retries that replay the
+// printout into a new job so that it reaches the paper whole and once.
+#include "console/channels/printer_cups.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fake_spooler.h"
+#include "support/listings.h"
+
+namespace lexiphon {
+namespace {
+
+using testing::FakeJob;
+using testing::FakeSpooler;
+using testing::SpoolerCall;
+using Fate = FakeJob::Fate;
+
+constexpr const char* kDigits = "2345678";
+
+// The printout's operations, each as the bytes that the channel hands on.
+std::vector<std::string> Operations(int words = -1) {
+  std::vector<std::string> bytes;
+  for (const auto& operation :
+       testing::ExpectedOperations(kDigits, testing::ListingEnd::Printer, words)) {
+    bytes.push_back(testing::ListingBytes({operation}));
+  }
+  return bytes;
+}
+
+// Runs operations as the listing does: each begins with BeginOperation, and
+// a failed one is retried from its start, as Space on the recovery screen
+// does, at most `retries` times in all. The failures' numbers are collected.
+class Listing {
+ public:
+  Listing(CupsPrinter& printer, int retries = 10) : printer_(printer), retries_(retries) {}
+
+  bool Run(const std::vector<std::string>& operations) {
+    for (const std::string& operation : operations) {
+      const bool done = Attempt([&] {
+        printer_.BeginOperation();
+        for (char byte : operation) printer_.Send(byte);
+      });
+      if (!done) return false;
+    }
+    return true;
+  }
+  // The operations, then the end of the printout.
+  bool Print(const std::vector<std::string>& operations) {
+    return Run(operations) && Attempt([&] { printer_.EndPrintout(); });
+  }
+
+  std::vector<ErrorNumber> failures;
+
+ private:
+  bool Attempt(const std::function<void()>& operation) {
+    for (;;) {
+      try {
+        operation();
+        return true;
+      } catch (const OutputFailure& failure) {
+        failures.push_back(failure.number);
+        if (retries_-- == 0) return false;
+      }
+    }
+  }
+
+  CupsPrinter& printer_;
+  int retries_;
+};
+
+bool Print(CupsPrinter& printer, const std::vector<std::string>& operations) {
+  return Listing(printer, 0).Print(operations);
+}
+
+std::string Whole(const std::vector<std::string>& operations) {
+  std::string bytes;
+  for (const std::string& operation : operations) bytes += operation;
+  return bytes;
+}
+
+// --- Printouts ------------------------------------------------------------------
+
+TEST(CupsPrintout, IsOneJobWithTheListingsBytesStreamedOperationByOperation) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  const std::vector<std::string> operations = Operations();
+
+  // Nothing is asked of the server before the first byte.
+  printer.BeginOperation();
+  EXPECT_TRUE(spooler.Calls().empty());
+  ASSERT_TRUE(Print(printer, operations));
+
+  ASSERT_EQ(spooler.jobs.size(), 1U);
+  const FakeJob& job = spooler.jobs[0];
+  EXPECT_EQ(job.fate, Fate::Accepted);
+  EXPECT_EQ(job.job.queue, "office");
+  EXPECT_EQ(job.title, "LEXIPHON");
+  EXPECT_EQ(job.document, testing::ExpectedPrinterBytes(kDigits));
+  EXPECT_EQ(job.document.size(), 27042U);
+  // Each operation's bytes went to the server when the next one began.
+  ASSERT_EQ(spooler.WriteSizes().size(), operations.size());
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    EXPECT_EQ(spooler.WriteSizes()[i], operations[i].size()) << "operation " << i;
+  }
+  EXPECT_FALSE(printer.IsOpen());
+}
+
+TEST(CupsPrintout, TwoPrintoutsAreTwoJobs) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  ASSERT_TRUE(Print(printer, Operations(9)));
+  ASSERT_TRUE(Print(printer, Operations(9)));
+  ASSERT_EQ(spooler.jobs.size(), 2U);
+  for (const FakeJob& job : spooler.jobs) {
+    EXPECT_EQ(job.fate, Fate::Accepted);
+    EXPECT_EQ(job.document, Whole(Operations(9)));
+  }
+}
+
+TEST(CupsPrintout, TheDefaultDestinationIsLookedUpForEveryJob) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  spooler.AddQueue("hall");
+  spooler.defaultDestination = "office";
+  CupsPrinter printer(spooler, "");
+  ASSERT_TRUE(Print(printer, Operations(6)));
+  spooler.defaultDestination = "hall";
+  ASSERT_TRUE(Print(printer, Operations(6)));
+  ASSERT_EQ(spooler.jobs.size(), 2U);
+  EXPECT_EQ(spooler.jobs[0].job.queue, "office");
+  EXPECT_EQ(spooler.jobs[1].job.queue, "hall");
+}
+
+TEST(CupsPrintout, TheRedirectionNamesTheQueue) {
+  EXPECT_EQ(CupsQueueOf("cups:office"), "office");
+  EXPECT_EQ(CupsQueueOf("cups:"), "");
+  EXPECT_EQ(CupsQueueOf("/dev/usb/lp0"), std::nullopt);
+  EXPECT_EQ(CupsQueueOf("CUPS:office"), std::nullopt);
+  EXPECT_EQ(CupsQueueOf("./cups:office"), std::nullopt);
+}
+
+// --- Causes -----------------------------------------------------------------------
+
+QueueState Queue(QueueActivity activity, std::vector<std::string> reasons = {},
+                 bool accepting = true) {
+  return QueueState{activity, accepting, std::move(reasons)};
+}
+
+TEST(CupsCauses, EachCauseHasItsNumberAndLeavesNoJobBehind) {
+  struct Case {
+    const char* what;
+    std::string queue;
+    std::function<void(FakeSpooler&)> setUp;
+    ErrorNumber number;  // 0: the printout is accepted
+  };
+  auto state = [](QueueState s) { return [s](FakeSpooler& f) { f.queues["office"] = s; }; };
+  auto then = [](std::function<void(FakeSpooler&)> first, std::function<void(FakeSpooler&)> next) {
+    return [=](FakeSpooler& f) {
+      first(f);
+      next(f);
+    };
+  };
+  const auto idle = state(Queue(QueueActivity::Idle));
+  const Case cases[] = {
+      {"ready", "office", idle, 0},
+      {"disabled (cupsdisable)", "office", state(Queue(QueueActivity::Stopped, {"paused"})), 24},
+      {"rejecting jobs (cupsreject)", "office",
+       state(Queue(QueueActivity::Idle, {}, /*accepting=*/false)), 24},
+      {"out of paper while printing", "office",
+       state(Queue(QueueActivity::Processing, {"media-empty-error"})), 27},
+      {"stopped for paper", "office",
+       state(Queue(QueueActivity::Stopped, {"paused", "media-needed"})), 27},
+      {"cover open while printing", "office",
+       state(Queue(QueueActivity::Processing, {"cover-open-error"})), 25},
+      {"paper low is only a warning", "office",
+       state(Queue(QueueActivity::Processing, {"media-empty-warning", "toner-low-report"})), 0},
+      // A backend need not take the reason back once paper is in.
+      {"a reason that the last job left on an idle queue", "office",
+       state(Queue(QueueActivity::Idle, {"media-empty-error"})), 0},
+      {"no such queue", "NOPE", idle, 68},
+      {"a name no queue can have", "a/b", idle, 68},
+      {"no server for the queue", "office", then(idle, [](FakeSpooler& f) { f.serverUp = false; }),
+       24},
+      {"the server stalls", "office",
+       then(idle, [](FakeSpooler& f) { f.FailNext(SpoolerCall::StateOf, SpoolerAnswer::TimedOut); }),
+       24},
+      {"jobs refused when created", "office",
+       then(idle,
+            [](FakeSpooler& f) { f.FailNext(SpoolerCall::CreateJob, SpoolerAnswer::NotAccepting); }),
+       24},
+      {"a document refused", "office",
+       then(idle,
+            [](FakeSpooler& f) { f.FailNext(SpoolerCall::StartDocument, SpoolerAnswer::Refused); }),
+       25},
+      {"nothing accepted for ten seconds", "office",
+       then(idle, [](FakeSpooler& f) { f.FailNext(SpoolerCall::Write, SpoolerAnswer::TimedOut); }),
+       24},
+      {"the job cancelled by someone else", "office",
+       then(idle, [](FakeSpooler& f) { f.FailNext(SpoolerCall::Write, SpoolerAnswer::NotFound); }),
+       25},
+      {"the end of the job refused", "office",
+       then(idle,
+            [](FakeSpooler& f) { f.FailNext(SpoolerCall::FinishDocument, SpoolerAnswer::Refused); }),
+       25},
+      {"the default destination", "",
+       then(idle, [](FakeSpooler& f) { f.defaultDestination = "office"; }), 0},
+      {"no default destination", "", idle, 68},
+      {"no server for the default", "", [](FakeSpooler& f) { f.serverUp = false; }, 68},
+      {"the server stalls on the default", "",
+       [](FakeSpooler& f) { f.FailNext(SpoolerCall::DefaultDestination, SpoolerAnswer::TimedOut); },
+       24},
+  };
+  for (const Case& c : cases) {
+    FakeSpooler spooler;
+    c.setUp(spooler);
+    CupsPrinter printer(spooler, c.queue);
+    Listing listing(printer, 0);
+    const bool printed = listing.Print(Operations(9));
+    if (c.number == 0) {
+      EXPECT_TRUE(printed) << c.what;
+      EXPECT_EQ(spooler.JobsThat(Fate::Accepted).size(), 1U) << c.what;
+    } else {
+      EXPECT_FALSE(printed) << c.what;
+      EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{c.number}) << c.what;
+      EXPECT_TRUE(spooler.JobsThat(Fate::Accepted).empty()) << c.what;
+    }
+    printer.Close();
+    EXPECT_TRUE(spooler.JobsThat(Fate::Open).empty() || !spooler.serverUp) << c.what;
+    if (c.queue == "a/b") {
+      EXPECT_TRUE(spooler.Calls().empty()) << c.what;
+    }
+  }
+}
+
+// --- Retries ------------------------------------------------------------------------
+
+// Whatever request fails, and however, the retried printout is one accepted
+// job with every byte once; every other job is cancelled.
+TEST(CupsRetries, AFailureAtAnyRequestLeavesOneWholeJob) {
+  const std::vector<std::string> operations = Operations(30);
+  FakeSpooler clean;
+  clean.AddQueue("office");
+  {
+    CupsPrinter printer(clean, "office");
+    ASSERT_TRUE(Print(printer, operations));
+  }
+  const SpoolerAnswer answers[] = {SpoolerAnswer::Unreachable, SpoolerAnswer::TimedOut,
+                                   SpoolerAnswer::Refused, SpoolerAnswer::NotFound};
+  for (std::size_t index = 0; index < clean.Calls().size(); ++index) {
+    for (SpoolerAnswer answer : answers) {
+      FakeSpooler spooler;
+      spooler.AddQueue("office");
+      spooler.FailCall(index, answer);
+      std::vector<ErrorNumber> failures;
+      {
+        CupsPrinter printer(spooler, "office");
+        Listing listing(printer);
+        ASSERT_TRUE(listing.Print(operations)) << "call " << index;
+        failures = listing.failures;
+      }
+      const std::string what = std::string("call ") + std::to_string(index) + " " +
+                               testing::SpoolerCallName(clean.Calls()[index]);
+      EXPECT_EQ(failures.size(), 1U) << what;
+      ASSERT_EQ(spooler.JobsThat(Fate::Accepted).size(), 1U) << what;
+      EXPECT_EQ(spooler.JobsThat(Fate::Accepted)[0]->document, Whole(operations)) << what;
+      EXPECT_EQ(spooler.JobsThat(Fate::Accepted).size() + spooler.JobsThat(Fate::Cancelled).size(),
+                spooler.jobs.size())
+          << what;
+    }
+  }
+}
+
+TEST(CupsRetries, AServerGoneInTheMiddleIsAskedToCancelOnceItIsBack) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  const std::vector<std::string> operations = Operations(60);
+  const std::size_t half = operations.size() / 2;
+  ASSERT_TRUE(Listing(printer, 0).Run({operations.begin(), operations.begin() + half}));
+
+  // The operation before goes to the server as the next one begins.
+  spooler.serverUp = false;
+  EXPECT_THROW(printer.BeginOperation(), OutputFailure);
+  EXPECT_TRUE(printer.IsOpen());  // a job still to be cancelled
+  EXPECT_EQ(spooler.jobs[0].fate, Fate::Open);
+
+  spooler.serverUp = true;
+  const std::size_t before = spooler.Calls().size();
+  ASSERT_TRUE(Listing(printer, 0).Print({operations.begin() + half, operations.end()}));
+  EXPECT_EQ(spooler.Calls()[before], SpoolerCall::CancelJob);
+  ASSERT_EQ(spooler.jobs.size(), 2U);
+  EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
+  EXPECT_EQ(spooler.jobs[1].fate, Fate::Accepted);
+  EXPECT_EQ(spooler.jobs[1].document, Whole(operations));
+  EXPECT_FALSE(printer.IsOpen());
+}
+
+TEST(CupsRetries, AStalledServerIsNotAskedToCancelBeforeTheRecoveryScreen) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  printer.BeginOperation();
+  printer.Send('a');
+  spooler.FailNext(SpoolerCall::Write, SpoolerAnswer::TimedOut);
+  EXPECT_THROW(printer.BeginOperation(), OutputFailure);
+  EXPECT_NE(spooler.Calls().back(), SpoolerCall::CancelJob);
+}
+
+TEST(CupsRetries, EndingTheProgramCancelsThePrintoutInProgress) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  {
+    CupsPrinter printer(spooler, "office");
+    const std::vector<std::string> operations = Operations(9);
+    ASSERT_TRUE(Listing(printer, 0).Run({operations.begin(), operations.begin() + 5}));
+    EXPECT_TRUE(printer.IsOpen());
+    printer.Close();
+    EXPECT_FALSE(printer.IsOpen());
+  }
+  ASSERT_EQ(spooler.jobs.size(), 1U);
+  EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
+}
+
+}  // namespace
+}  // namespace lexiphon
