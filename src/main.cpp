@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/channels/host.h"
+#include "console/channels/spooler.h"
 #include "console/tty/terminal.h"
 #include "program.h"
 #include "session/command_line.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
   {
     const char* redirection = std::getenv("LEXIPHON_LPT1");
     Program program(StartTerminal(SettingsFromEnvironment()), MakeSystemHost(),
-                    redirection ? redirection : "");
+                    redirection ? redirection : "",
+                    MakeSystemSpooler(PrinterChannel::kPatienceMilliseconds));
     signal = RunProgram(program);
   }  // the terminal is restored here, whatever ended the run
   if (signal != 0) {

@@ -8,6 +8,7 @@
 #include "console/channels/host.h"
 #include "console/channels/list_file.h"
 #include "console/channels/printer.h"
+#include "console/channels/spooler.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "dial.h"
@@ -15,12 +16,15 @@
 namespace lexiphon {
 
 struct Program {
+  // Without a spooler no CUPS server ever answers.
   Program(std::unique_ptr<ConsoleDevice> device, std::unique_ptr<Host> hostLayer,
-          std::string printerPath)
+          std::string printerPath, std::unique_ptr<Spooler> spoolerLayer = nullptr)
       : console(std::move(device)),
         host(std::move(hostLayer)),
+        spooler(std::move(spoolerLayer)),
         listFile(*host),
-        printer(*host, std::move(printerPath)) {
+        printer(*host, std::move(printerPath), PrinterChannel::kPatienceMilliseconds,
+                spooler.get()) {
     // A printer on the program's own terminal writes over the screen.
     printer.WhenScreenWrittenOver([this] { console.ScreenWrittenOver(); });
   }
@@ -29,6 +33,7 @@ struct Program {
 
   Console console;
   std::unique_ptr<Host> host;
+  std::unique_ptr<Spooler> spooler;
   ListFile listFile;
   PrinterChannel printer;
   FailureState failure;

@@ -7,9 +7,12 @@
 // Writes a listing of 234-5678 as the listings do (for the list file: the
 // opening, every output operation, the closing; for the printer: the same
 // lines ended by a form feed, and the end of the printout) and retries a
-// failed operation at once, as the recovery screens do on Space. Prints "failure NUMBER OPERATION"
-// for every failure, then "done", or "gave up" when the retries ran out; at the end the channels
-// are closed as the end of the program closes them.
+// failed operation at once, as the recovery screens do on Space. The printer
+// is chosen as the program chooses it (REDIRECTION as LEXIPHON_LPT1, empty
+// for none), with the CUPS server that libcups finds. Prints "failure NUMBER
+// OPERATION" for every failure, then "done", or "gave up" when the retries ran
+// out; at the end the channels are closed as the end of the program closes
+// them.
 //
 // Options:
 //   --words N         words in the listing (default 2187)
@@ -31,6 +34,7 @@
 #include "console/channels/host.h"
 #include "console/channels/list_file.h"
 #include "console/channels/printer.h"
+#include "console/channels/spooler.h"
 #include "console/failure.h"
 #include "support/listings.h"
 
@@ -148,8 +152,11 @@ bool ListToFile(const Options& options, lexiphon::Host& host) {
 }
 
 bool ListToPrinter(const Options& options, lexiphon::Host& host) {
+  using lexiphon::PrinterChannel;
   Runner runner(options);
-  lexiphon::PrinterChannel printer(host, options.name);
+  std::unique_ptr<lexiphon::Spooler> spooler =
+      lexiphon::MakeSystemSpooler(PrinterChannel::kPatienceMilliseconds);
+  PrinterChannel printer(host, options.name, PrinterChannel::kPatienceMilliseconds, spooler.get());
   bool done = true;
   for (int printout = 0; done && printout < options.printouts; ++printout) {
     if (printout > 0) RunShell(options.betweenPrintouts);

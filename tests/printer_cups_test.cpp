@@ -34,10 +34,12 @@ std::vector<std::string> Operations(int words = -1) {
 
 // Runs operations as the listing does: each begins with BeginOperation, and
 // a failed one is retried from its start, as Space on the recovery screen
-// does, at most `retries` times in all. The failures' numbers are collected.
+// does, at most `retries` times in all, `between` running before each retry.
+// The failures' numbers are collected.
 class Listing {
  public:
-  Listing(CupsPrinter& printer, int retries = 10) : printer_(printer), retries_(retries) {}
+  explicit Listing(CupsPrinter& printer, int retries = 10, std::function<void()> between = {})
+      : printer_(printer), retries_(retries), between_(std::move(between)) {}
 
   bool Run(const std::vector<std::string>& operations) {
     for (const std::string& operation : operations) {
@@ -65,12 +67,14 @@ class Listing {
       } catch (const OutputFailure& failure) {
         failures.push_back(failure.number);
         if (retries_-- == 0) return false;
+        if (between_) between_();
       }
     }
   }
 
   CupsPrinter& printer_;
   int retries_;
+  std::function<void()> between_;
 };
 
 bool Print(CupsPrinter& printer, const std::vector<std::string>& operations) {
@@ -85,7 +89,7 @@ std::string Whole(const std::vector<std::string>& operations) {
 
 // --- Printouts ------------------------------------------------------------------
 
-TEST(CupsPrintout, IsOneJobWithTheListingsBytesStreamedOperationByOperation) {
+TEST(CupsPrintout, IsOneJobWithTheListingsBytesStreamedInBlocks) {
   FakeSpooler spooler;
   spooler.AddQueue("office");
   CupsPrinter printer(spooler, "office");
@@ -103,10 +107,13 @@ TEST(CupsPrintout, IsOneJobWithTheListingsBytesStreamedOperationByOperation) {
   EXPECT_EQ(job.title, "LEXIPHON");
   EXPECT_EQ(job.document, testing::ExpectedPrinterBytes(kDigits));
   EXPECT_EQ(job.document.size(), 27042U);
-  // Each operation's bytes went to the server when the next one began.
-  ASSERT_EQ(spooler.WriteSizes().size(), operations.size());
-  for (std::size_t i = 0; i < operations.size(); ++i) {
-    EXPECT_EQ(spooler.WriteSizes()[i], operations[i].size()) << "operation " << i;
+  // Whole operations in blocks of at least 512 bytes while the listing ran,
+  // the rest at the end.
+  const std::vector<std::size_t>& sizes = spooler.WriteSizes();
+  ASSERT_EQ(sizes.size(), 53U);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+    EXPECT_GE(sizes[i], 512U) << "write " << i;
+    EXPECT_LT(sizes[i], 512U + 13) << "write " << i;  // the longest operation: 12 bytes
   }
   EXPECT_FALSE(printer.IsOpen());
 }
@@ -244,7 +251,7 @@ TEST(CupsCauses, EachCauseHasItsNumberAndLeavesNoJobBehind) {
 // Whatever request fails, and however, the retried printout is one accepted
 // job with every byte once; every other job is cancelled.
 TEST(CupsRetries, AFailureAtAnyRequestLeavesOneWholeJob) {
-  const std::vector<std::string> operations = Operations(30);
+  const std::vector<std::string> operations = Operations(120);  // two blocks and the rest
   FakeSpooler clean;
   clean.AddQueue("office");
   {
@@ -281,20 +288,23 @@ TEST(CupsRetries, AServerGoneInTheMiddleIsAskedToCancelOnceItIsBack) {
   FakeSpooler spooler;
   spooler.AddQueue("office");
   CupsPrinter printer(spooler, "office");
-  const std::vector<std::string> operations = Operations(60);
+  const std::vector<std::string> operations = Operations(300);
   const std::size_t half = operations.size() / 2;
   ASSERT_TRUE(Listing(printer, 0).Run({operations.begin(), operations.begin() + half}));
+  ASSERT_FALSE(spooler.WriteSizes().empty());
 
-  // The operation before goes to the server as the next one begins.
   spooler.serverUp = false;
-  EXPECT_THROW(printer.BeginOperation(), OutputFailure);
-  EXPECT_TRUE(printer.IsOpen());  // a job still to be cancelled
-  EXPECT_EQ(spooler.jobs[0].fate, Fate::Open);
-
-  spooler.serverUp = true;
-  const std::size_t before = spooler.Calls().size();
-  ASSERT_TRUE(Listing(printer, 0).Print({operations.begin() + half, operations.end()}));
-  EXPECT_EQ(spooler.Calls()[before], SpoolerCall::CancelJob);
+  std::size_t callsWhenBack = 0;
+  Listing listing(printer, 1, [&] {
+    // Nothing could be cancelled while the server was away.
+    EXPECT_TRUE(printer.IsOpen());
+    EXPECT_EQ(spooler.jobs[0].fate, Fate::Open);
+    spooler.serverUp = true;
+    callsWhenBack = spooler.Calls().size();
+  });
+  ASSERT_TRUE(listing.Print({operations.begin() + half, operations.end()}));
+  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{24});
+  EXPECT_EQ(spooler.Calls().at(callsWhenBack), SpoolerCall::CancelJob);
   ASSERT_EQ(spooler.jobs.size(), 2U);
   EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
   EXPECT_EQ(spooler.jobs[1].fate, Fate::Accepted);
@@ -307,7 +317,7 @@ TEST(CupsRetries, AStalledServerIsNotAskedToCancelBeforeTheRecoveryScreen) {
   spooler.AddQueue("office");
   CupsPrinter printer(spooler, "office");
   printer.BeginOperation();
-  printer.Send('a');
+  for (char byte : std::string(600, 'a')) printer.Send(byte);
   spooler.FailNext(SpoolerCall::Write, SpoolerAnswer::TimedOut);
   EXPECT_THROW(printer.BeginOperation(), OutputFailure);
   EXPECT_NE(spooler.Calls().back(), SpoolerCall::CancelJob);

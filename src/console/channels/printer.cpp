@@ -1,6 +1,8 @@
 #include "console/channels/printer.h"
 
 #include "console/channels/printer_chooser.h"
+#include "console/channels/spooler.h"
+#include "console/error_numbers.h"
 
 namespace lexiphon {
 namespace {
@@ -13,11 +15,32 @@ bool IsPrintable(char byte) { return static_cast<unsigned char>(byte) >= 32; }
 
 }  // namespace
 
-// A printout that finds no destination open chooses one: a file used as the
-// printer is closed at the end of every printout, a device only when the
-// program ends.
+PrinterChannel::PrinterChannel(Host& host, std::string redirection, int patienceMilliseconds,
+                               Spooler* spooler)
+    : host_(host),
+      redirection_(std::move(redirection)),
+      patience_(patienceMilliseconds),
+      noSpooler_(spooler != nullptr ? nullptr : MakeNoSpooler()),
+      spooler_(spooler != nullptr ? *spooler : *noSpooler_) {}
+
+// A printout chooses its destination with its first byte, and again at every
+// attempt until a byte has got through. A destination that is open and still
+// the choice is kept: a device stays open until the program ends, while a
+// file used as the printer is closed at the end of every printout, and a CUPS
+// queue holds a job only while a printout is under way.
 PrinterDestination& PrinterChannel::Destination() {
-  if (!IsOpen()) destination_ = ChoosePrinterDestination(host_, redirection_, patience_);
+  if (destination_ && printoutStarted_) return *destination_;
+  std::string printer = PrinterFor(redirection_, spooler_);
+  if (destination_ && destination_->IsOpen() && printer == chosen_) return *destination_;
+  if (destination_ && destination_->IsOpen()) {
+    try {
+      destination_->Close();
+    } catch (const OutputFailure&) {
+      // Every byte of the printouts before was handed over already.
+    }
+  }
+  destination_ = ChoosePrinterDestination(host_, printer, patience_, spooler_);
+  chosen_ = std::move(printer);
   return *destination_;
 }
 
@@ -27,6 +50,7 @@ void PrinterChannel::BeginOperation() {
 
 void PrinterChannel::EndPrintout() {
   if (destination_) destination_->EndPrintout();
+  printoutStarted_ = false;
 }
 
 void PrinterChannel::Close() {
@@ -60,6 +84,7 @@ void PrinterChannel::Emit(char byte) {
 void PrinterChannel::Send(char byte) {
   PrinterDestination& destination = Destination();
   destination.Send(byte);
+  printoutStarted_ = true;
   if (screenWrittenOver_ && destination.WritesToProgramTerminal()) screenWrittenOver_();
 }
 

@@ -4,6 +4,12 @@
 // The channel counts the column and ends a line itself at 80 characters;
 // its destination takes the bytes. A printout ends with EndPrintout, after
 // its last operation.
+//
+// The destination is chosen as a printout begins: the CUPS queue that a
+// "cups:" redirection names, the path that any other names, else CUPS's
+// default destination when a server answers and has one, else /dev/lp0. A
+// printout that has not got a byte through yet is placed anew at every
+// attempt, so a printer set up while the recovery screen waits is found.
 #pragma once
 
 #include <functional>
@@ -13,6 +19,7 @@
 
 #include "console/channels/host.h"
 #include "console/channels/printer_destination.h"
+#include "console/channels/spooler.h"
 #include "console/output_channel.h"
 
 namespace lexiphon {
@@ -23,10 +30,10 @@ class PrinterChannel final : public OutputChannel {
   // A device that takes no byte for this long is not ready.
   static constexpr int kPatienceMilliseconds = 10'000;
 
-  // The redirection as LEXIPHON_LPT1 names it; empty means /dev/lp0.
+  // The redirection as LEXIPHON_LPT1 names it; empty means CUPS's default
+  // destination or /dev/lp0. Without a spooler no CUPS server ever answers.
   PrinterChannel(Host& host, std::string redirection,
-                 int patienceMilliseconds = kPatienceMilliseconds)
-      : host_(host), redirection_(std::move(redirection)), patience_(patienceMilliseconds) {}
+                 int patienceMilliseconds = kPatienceMilliseconds, Spooler* spooler = nullptr);
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
@@ -56,7 +63,13 @@ class PrinterChannel final : public OutputChannel {
   Host& host_;
   std::string redirection_;
   int patience_;
+  std::unique_ptr<Spooler> noSpooler_;
+  Spooler& spooler_;
   std::unique_ptr<PrinterDestination> destination_;
+  // What destination_ is: "cups:QUEUE", or a path ("" for /dev/lp0).
+  std::string chosen_;
+  // A byte of the printout under way has got through.
+  bool printoutStarted_ = false;
   std::function<void()> screenWrittenOver_;
   int column_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "console/channels/printer_cups.h"
 #include "console/channels/printer_device.h"
 #include "console/channels/printer_file.h"
 
@@ -18,13 +19,23 @@ bool NamesFile(Host& host, const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<PrinterDestination> ChoosePrinterDestination(Host& host,
-                                                             const std::string& redirection,
-                                                             int patienceMilliseconds) {
-  if (!redirection.empty() && NamesFile(host, redirection)) {
-    return std::make_unique<PrinterFile>(host, redirection);
+std::string PrinterFor(const std::string& redirection, Spooler& spooler) {
+  if (!redirection.empty()) return redirection;
+  SpoolerResult<std::optional<std::string>> found = spooler.DefaultDestination();
+  if (found.Ok() && found.value) return "cups:" + *found.value;
+  return "";
+}
+
+std::unique_ptr<PrinterDestination> ChoosePrinterDestination(Host& host, const std::string& printer,
+                                                             int patienceMilliseconds,
+                                                             Spooler& spooler) {
+  if (std::optional<std::string> queue = CupsQueueOf(printer)) {
+    return std::make_unique<CupsPrinter>(spooler, *queue);
   }
-  return std::make_unique<PrinterDevice>(host, redirection, patienceMilliseconds);
+  if (!printer.empty() && NamesFile(host, printer)) {
+    return std::make_unique<PrinterFile>(host, printer);
+  }
+  return std::make_unique<PrinterDevice>(host, printer, patienceMilliseconds);
 }
 
 }  // namespace lexiphon

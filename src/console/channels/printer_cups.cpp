@@ -6,6 +6,10 @@ namespace lexiphon {
 namespace {
 
 constexpr std::string_view kCupsPrefix = "cups:";
+// The printout goes to the server in blocks of at least this many bytes, as
+// operations begin, and the rest at its end: a request for every operation
+// would cost more than the listing itself.
+constexpr std::size_t kStreamBlock = 512;
 // The name under which the job is listed in the queue.
 constexpr const char* kJobTitle = "LEXIPHON";
 
@@ -80,8 +84,7 @@ void CupsPrinter::BeginOperation() {
   if (failed_) printout_.resize(operationStart_);
   failed_ = false;
   operationStart_ = printout_.size();
-  // What the operation before produced goes to the server now.
-  if (job_) Stream();
+  if (job_ && printout_.size() - streamed_ >= kStreamBlock) Stream();
 }
 
 void CupsPrinter::Send(char byte) {
@@ -93,6 +96,7 @@ void CupsPrinter::EndPrintout() {
   BeginOperation();
   if (printout_.empty()) return;
   if (!job_) StartJob();
+  Stream();
   CheckDocumentRequest(spooler_.FinishDocument());
   job_.reset();
   printout_.clear();

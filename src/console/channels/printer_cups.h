@@ -1,6 +1,6 @@
 // The printer as a CUPS queue: each printout is one job, created by its
-// first byte, its bytes streamed to the server as the output operations run,
-// closed by EndPrintout after the form feed. Only a job that the server has
+// first byte, its bytes streamed to the server in blocks as the output
+// operations run, closed by EndPrintout after the form feed. Only a job that the server has
 // accepted whole counts as printed.
 //
 // A retry never prints half a printout: a failure cancels the job, and the

@@ -1,13 +1,11 @@
 #include "console/channels/spooler.h"
 
-#ifndef LEXIPHON_WITH_CUPS
-
 namespace lexiphon {
 namespace {
 
-// Built without libcups: no server ever answers and no queue exists, so the
-// printer is what LEXIPHON_LPT1 names as a path, or /dev/lp0, and a
-// "cups:" redirection names no printer (68).
+// No server ever answers and no queue exists: the printer is what
+// LEXIPHON_LPT1 names as a path, or /dev/lp0, and a "cups:" redirection
+// names no printer (68).
 class NoSpooler final : public Spooler {
  public:
   SpoolerResult<std::optional<std::string>> DefaultDestination() override {
@@ -27,8 +25,11 @@ class NoSpooler final : public Spooler {
 
 }  // namespace
 
-std::unique_ptr<Spooler> MakeSystemSpooler(int) { return std::make_unique<NoSpooler>(); }
+std::unique_ptr<Spooler> MakeNoSpooler() { return std::make_unique<NoSpooler>(); }
+
+#ifndef LEXIPHON_WITH_CUPS
+// Built without libcups.
+std::unique_ptr<Spooler> MakeSystemSpooler(int) { return MakeNoSpooler(); }
+#endif
 
 }  // namespace lexiphon
-
-#endif  // LEXIPHON_WITH_CUPS

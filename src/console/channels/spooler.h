@@ -80,7 +80,9 @@ class Spooler {
 
 // The CUPS server that libcups finds (CUPS_SERVER, client.conf, the local
 // socket), asked with the given patience per request. Without libcups in the
-// build: a spooler that no server ever answers.
+// build: MakeNoSpooler.
 std::unique_ptr<Spooler> MakeSystemSpooler(int patienceMilliseconds);
+// A spooler without a server: no default destination and no queue.
+std::unique_ptr<Spooler> MakeNoSpooler();
 
 }  // namespace lexiphon
