@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <utility>
 
 #include "console/channels/spooler.h"
 #include "console/program_end.h"
@@ -56,8 +57,7 @@ SpoolerAnswer AnswerOf(ipp_status_t status) {
   if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return SpoolerAnswer::Done;
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return SpoolerAnswer::NotFound;
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return SpoolerAnswer::NotAccepting;
-  // libcups reports a broken connection as an internal error of the server;
-  // the server-error range (0x05xx) means that it cannot serve now.
+  // The server-error range (0x05xx): it cannot serve now.
   if (status >= IPP_STATUS_ERROR_INTERNAL && status < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
     return SpoolerAnswer::Unreachable;
   }
@@ -85,56 +85,53 @@ class CupsSpooler final : public Spooler {
   SpoolerResult<std::optional<std::string>> DefaultDestination() override {
     Request request(*this);
     Connection connection(*this);
-    if (!connection) return {std::nullopt, Failure()};
+    if (!connection) return {std::nullopt, NoAnswer()};
     cups_dest_t* dest = cupsGetNamedDest(connection.http, nullptr, nullptr);
     if (dest != nullptr) {
       std::string name = dest->name;
       cupsFreeDests(1, dest);
       return {std::move(name), SpoolerAnswer::Done};
     }
+    // The one request whose outcome libcups gives only as its last error.
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {std::nullopt, SpoolerAnswer::Done};
-    return {std::nullopt, Failure()};
+    return {std::nullopt, NoAnswer()};
   }
 
   SpoolerResult<QueueState> StateOf(const std::string& queue) override {
     Request request(*this);
-    Connection connection(*this);
-    if (!connection) return {{}, Failure()};
     static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
                                           "printer-is-accepting-jobs"};
-    ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 PrinterUri(queue).c_str());
+    ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kWanted)), nullptr, kWanted);
-    ipp_t* response = cupsDoRequest(connection.http, ask, "/");
-    if (response == nullptr) return {{}, Failure()};
-    const SpoolerAnswer answer = AnswerOf(ippGetStatusCode(response));
-    QueueState state = answer == SpoolerAnswer::Done ? StateIn(response) : QueueState{};
-    ippDelete(response);
-    return {std::move(state), answer};
+    Response response = Ask(ask, "/");
+    if (!response.Ok()) return {{}, response.answer};
+    return {StateIn(response.ipp), SpoolerAnswer::Done};
   }
 
   SpoolerResult<SpoolerJob> CreateJob(const std::string& queue, const std::string& title) override {
     Request request(*this);
-    Connection connection(*this);
-    if (!connection) return {{}, Failure()};
-    const int id = cupsCreateJob(connection.http, queue.c_str(), title.c_str(), 0, nullptr);
-    if (id == 0) return {{}, Failure()};
-    return {SpoolerJob{queue, id}, SpoolerAnswer::Done};
+    ipp_t* ask = NewRequest(IPP_OP_CREATE_JOB, queue);
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    Response response = Ask(ask, ("/printers/" + queue).c_str());
+    if (!response.Ok()) return {{}, response.answer};
+    ipp_attribute_t* id = ippFindAttribute(response.ipp, "job-id", IPP_TAG_INTEGER);
+    if (id == nullptr) return {{}, SpoolerAnswer::Refused};
+    return {SpoolerJob{queue, ippGetInteger(id, 0)}, SpoolerAnswer::Done};
   }
 
   SpoolerAnswer StartDocument(const SpoolerJob& job) override {
     DropDocument();
     Request request(*this);
     document_ = Connect();
-    if (document_ == nullptr) return Failure();
+    if (document_ == nullptr) return NoAnswer();
     documentQueue_ = job.queue;
-    if (cupsStartDocument(document_, job.queue.c_str(), job.id, kDocumentName, CUPS_FORMAT_TEXT,
-                          1) != HTTP_STATUS_CONTINUE) {
-      return DocumentFailure();
-    }
-    return SpoolerAnswer::Done;
+    const http_status_t status =
+        cupsStartDocument(document_, job.queue.c_str(), job.id, kDocumentName, CUPS_FORMAT_TEXT, 1);
+    if (status == HTTP_STATUS_CONTINUE) return SpoolerAnswer::Done;
+    DropDocument();
+    // An answer of the server's own: not authorized, no such job ...
+    return status == HTTP_STATUS_ERROR ? NoAnswer() : SpoolerAnswer::Refused;
   }
 
   SpoolerAnswer Write(std::string_view bytes) override {
@@ -142,24 +139,24 @@ class CupsSpooler final : public Spooler {
     Request request(*this);
     const http_status_t status = cupsWriteRequestData(document_, bytes.data(), bytes.size());
     if (status != HTTP_STATUS_CONTINUE) {
+      DropDocument();
       // The server answered before the document was over: it refuses it.
-      if (status != HTTP_STATUS_ERROR) {
-        DropDocument();
-        return SpoolerAnswer::Refused;
-      }
-      return DocumentFailure();
+      return status == HTTP_STATUS_ERROR ? NoAnswer() : SpoolerAnswer::Refused;
     }
     // Streamed as it comes, not held until libcups's buffer is full.
     if (httpFlushWrite(document_) < 0) return DocumentFailure();
     return SpoolerAnswer::Done;
   }
 
+  // Not cupsFinishDocument: it answers with the last error libcups saw, which
+  // is the job's creation when the connection breaks before the answer.
   SpoolerAnswer FinishDocument() override {
     if (document_ == nullptr) return SpoolerAnswer::Refused;
     Request request(*this);
-    const ipp_status_t status = cupsFinishDocument(document_, documentQueue_.c_str());
-    const SpoolerAnswer answer = AnswerOf(status);
-    if (answer == SpoolerAnswer::Unreachable) return DocumentFailure();
+    ipp_t* response = cupsGetResponse(document_, ("/printers/" + documentQueue_).c_str());
+    if (response == nullptr) return DocumentFailure();
+    const SpoolerAnswer answer = AnswerOf(ippGetStatusCode(response));
+    ippDelete(response);
     DropDocument();
     return answer;
   }
@@ -167,11 +164,10 @@ class CupsSpooler final : public Spooler {
   SpoolerAnswer CancelJob(const SpoolerJob& job) override {
     DropDocument();
     Request request(*this, /*mayEnd=*/false);
-    Connection connection(*this);
-    if (!connection) return SpoolerAnswer::Unreachable;
-    const ipp_status_t status = cupsCancelJob2(connection.http, job.queue.c_str(), job.id, 0);
-    if (ending_ || timedOut_) return SpoolerAnswer::Unreachable;
-    return AnswerOf(status);
+    ipp_t* ask = NewRequest(IPP_OP_CANCEL_JOB, job.queue);
+    ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+    Response response = Ask(ask, "/jobs/", /*mayEnd=*/false);
+    return response.answer;
   }
 
  private:
@@ -225,17 +221,55 @@ class CupsSpooler final : public Spooler {
     return 1;
   }
 
-  // Why a request got no answer from the server.
-  SpoolerAnswer Failure() {
+  // A request's answer, taken from the server's response itself.
+  struct Response {
+    ipp_t* ipp = nullptr;
+    SpoolerAnswer answer = SpoolerAnswer::Unreachable;
+    Response() = default;
+    Response(Response&& other) noexcept
+        : ipp(std::exchange(other.ipp, nullptr)), answer(other.answer) {}
+    ~Response() { ippDelete(ipp); }
+    bool Ok() const { return answer == SpoolerAnswer::Done; }
+  };
+
+  static ipp_t* NewRequest(ipp_op_t operation, const std::string& queue) {
+    ipp_t* ask = ippNewRequest(operation);
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 PrinterUri(queue).c_str());
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return ask;
+  }
+
+  // Sends the request (and frees it) on a connection of its own.
+  Response Ask(ipp_t* ask, const char* resource, bool mayEnd = true) {
+    Response response;
+    Connection connection(*this);
+    if (!connection) {
+      ippDelete(ask);
+      response.answer = mayEnd ? NoAnswer() : SpoolerAnswer::Unreachable;
+      return response;
+    }
+    response.ipp = cupsDoRequest(connection.http, ask, resource);
+    if (response.ipp == nullptr) {
+      response.answer = mayEnd ? NoAnswer() : SpoolerAnswer::Unreachable;
+    } else {
+      response.answer = AnswerOf(ippGetStatusCode(response.ipp));
+    }
+    return response;
+  }
+
+  // A request that got no answer: the server is gone, or took nothing for
+  // the patience. Never from libcups's last error, which may be an earlier
+  // request's.
+  SpoolerAnswer NoAnswer() {
     if (ending_) throw TerminationRequested{PendingTermination()};
-    if (timedOut_) return SpoolerAnswer::TimedOut;
-    const SpoolerAnswer answer = AnswerOf(cupsLastError());
-    return answer == SpoolerAnswer::Done ? SpoolerAnswer::Unreachable : answer;
+    return timedOut_ ? SpoolerAnswer::TimedOut : SpoolerAnswer::Unreachable;
   }
 
   SpoolerAnswer DocumentFailure() {
     DropDocument();
-    return Failure();
+    return NoAnswer();
   }
 
   // Closing the connection in the middle of a document makes the server
