@@ -163,6 +163,10 @@ class CupsSpooler final : public Spooler {
 
   SpoolerAnswer CancelJob(const SpoolerJob& job) override {
     DropDocument();
+    // Ended from outside, the program asks nothing more: the server drops the
+    // unfinished document with its connection, and the empty job prints
+    // nothing.
+    if (PendingTermination() != 0) return SpoolerAnswer::Unreachable;
     Request request(*this, /*mayEnd=*/false);
     ipp_t* ask = NewRequest(IPP_OP_CANCEL_JOB, job.queue);
     ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
