@@ -44,10 +44,13 @@ def skip(reason: str) -> None:
 
 
 def skip_unless_cupsd() -> None:
-    """Exits 77 where a private cupsd cannot run here."""
+    """Exits 77 where a private cupsd cannot run here, or the program was
+    built without libcups."""
+    if os.environ.get("LEXIPHON_BUILT_WITHOUT_CUPS"):
+        skip("the program was built without libcups (libcups2-dev)")
     if os.geteuid() != 0:
         skip("a private cupsd runs as root")
-    for tool in ("cupsd", "lpadmin", "cupsenable", "cupsdisable", "lpstat"):
+    for tool in ("cupsd", "lpadmin", "cupsenable", "cupsdisable", "lpstat", "lp"):
         if shutil.which(tool) is None:
             skip(f"{tool} is not installed (tools/deps installs cups-daemon and cups-client)")
     if not (CUPS_SERVER_BIN / "daemon" / "cups-exec").exists():

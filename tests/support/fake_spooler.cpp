@@ -53,7 +53,8 @@ FakeJob* FakeSpooler::Find(const SpoolerJob& job) {
 }
 
 SpoolerResult<std::optional<std::string>> FakeSpooler::DefaultDestination() {
-  if (SpoolerAnswer answer = Begin(SpoolerCall::DefaultDestination); answer != SpoolerAnswer::Done) {
+  if (SpoolerAnswer answer = Begin(SpoolerCall::DefaultDestination);
+      answer != SpoolerAnswer::Done) {
     return {std::nullopt, answer};
   }
   return {defaultDestination, SpoolerAnswer::Done};

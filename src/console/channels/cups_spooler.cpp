@@ -58,7 +58,8 @@ SpoolerAnswer AnswerOf(ipp_status_t status) {
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return SpoolerAnswer::NotFound;
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return SpoolerAnswer::NotAccepting;
   // The server-error range (0x05xx): it cannot serve now.
-  if (status >= IPP_STATUS_ERROR_INTERNAL && status < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
+  if (status >= IPP_STATUS_ERROR_INTERNAL &&
+      status < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
     return SpoolerAnswer::Unreachable;
   }
   return SpoolerAnswer::Refused;
@@ -240,8 +241,7 @@ class CupsSpooler final : public Spooler {
     ipp_t* ask = ippNewRequest(operation);
     ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  PrinterUri(queue).c_str());
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
+    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     return ask;
   }
 
@@ -290,8 +290,8 @@ class CupsSpooler final : public Spooler {
       if (value == IPP_PSTATE_PROCESSING) state.activity = QueueActivity::Processing;
       if (value == IPP_PSTATE_STOPPED) state.activity = QueueActivity::Stopped;
     }
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs",
-                                              IPP_TAG_BOOLEAN)) {
+    if (ipp_attribute_t* a =
+            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
       state.accepting = ippGetBoolean(a, 0) != 0;
     }
     if (ipp_attribute_t* r = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
