@@ -22,6 +22,7 @@ started is ended when the block is left.
 
 from __future__ import annotations
 
+import fcntl
 import os
 import shutil
 import signal
@@ -57,10 +58,30 @@ def skip_unless_cupsd() -> None:
         skip("cups-exec is missing from /usr/lib/cups/daemon")
 
 
-def free_port() -> int:
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+# cupsd listens with SO_REUSEPORT: a second cupsd on the same port starts
+# without a word and takes half the connections. So the tests pick ports and
+# start their servers one at a time, under this lock, and a server that is
+# down keeps its port reserved (bound, not listening) until it starts again.
+PORT_LOCK = Path(tempfile.gettempdir()) / "lexiphon-cups-ports.lock"
+
+
+class PortLock:
+    def __enter__(self):
+        self._file = open(PORT_LOCK, "a")
+        fcntl.flock(self._file, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *exc):
+        fcntl.flock(self._file, fcntl.LOCK_UN)
+        self._file.close()
+
+
+def reserve_port(port: int = 0) -> socket.socket:
+    """A socket bound to a loopback port (a free one for 0), not listening:
+    a connection to it is refused, and no other test gets the port."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    holder.bind(("127.0.0.1", port))
+    return holder
 
 
 CUPSD_CONF = """\
@@ -101,7 +122,9 @@ SystemGroup root
 class PrivateCups:
     def __init__(self):
         self.root = Path(tempfile.mkdtemp(prefix="lexiphon-cups-"))
-        self.port = free_port()
+        with PortLock():
+            self._reserved: Optional[socket.socket] = reserve_port()
+        self.port = self._reserved.getsockname()[1]
         self.process: Optional[subprocess.Popen] = None
         for name in ("conf", "spool", "cache", "state", "tmp", "log", "bin/backend", "out"):
             (self.root / name).mkdir(parents=True)
@@ -129,12 +152,18 @@ class PrivateCups:
         return {"CUPS_SERVER": self.server}
 
     def start(self, timeout: float = 15) -> None:
-        log = open(self.root / "log" / "cupsd.out", "ab")
-        self.process = subprocess.Popen(
-            ["cupsd", "-f", "-c", str(self.root / "conf" / "cupsd.conf"),
-             "-s", str(self.root / "conf" / "cups-files.conf")],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        log.close()
+        with PortLock():
+            self._reserved.close()
+            self._reserved = None
+            log = open(self.root / "log" / "cupsd.out", "ab")
+            self.process = subprocess.Popen(
+                ["cupsd", "-f", "-c", str(self.root / "conf" / "cupsd.conf"),
+                 "-s", str(self.root / "conf" / "cups-files.conf")],
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            log.close()
+            self._wait_until_answering(timeout)
+
+    def _wait_until_answering(self, timeout: float) -> None:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -157,6 +186,18 @@ class PrivateCups:
                 self.process.kill()
                 self.process.wait()
         self.process = None
+        # Connections in TIME_WAIT may still hold the port.
+        for _ in range(100):
+            try:
+                holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                holder.bind(("127.0.0.1", self.port))
+                self._reserved = holder
+                return
+            except OSError:
+                holder.close()
+                time.sleep(0.05)
+        raise AssertionError(f"port {self.port} taken while cupsd was down")
 
     def pause(self) -> None:
         """The server stalls: it is there but takes nothing (SIGSTOP)."""
@@ -266,4 +307,7 @@ class PrivateCups:
         if self.process is not None and self.process.poll() is None:
             self.process.send_signal(signal.SIGCONT)
         self.stop()
+        if self._reserved is not None:
+            self._reserved.close()
+            self._reserved = None
         shutil.rmtree(self.root, ignore_errors=True)

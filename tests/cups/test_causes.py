@@ -27,7 +27,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "e2e"))
 from listing import expect_bytes, printout  # noqa: E402
-from private_cups import PrivateCups, free_port, skip_unless_cupsd  # noqa: E402
+from private_cups import PrivateCups, reserve_port, skip_unless_cupsd  # noqa: E402
 
 DIGITS = "2345678"
 
@@ -133,12 +133,13 @@ def test(probe_path: str) -> None:
         expect(jobs[3] == b"someone else's job\r\n", "the job that met the empty tray prints after")
         expect_bytes(jobs[4], printout(DIGITS), "the printout after paper is in")
 
-        # No server at all.
-        nobody = f"127.0.0.1:{free_port()}"
-        status, failures = probe.run("cups:office", server=nobody)
-        expect_failures(failures, [24], "cups:office with no server")
-        status, failures = probe.run("cups:", server=nobody)
-        expect_failures(failures, [68], "cups: with no server")
+        # No server at all: a port that refuses connections.
+        with reserve_port() as closed:
+            nobody = f"127.0.0.1:{closed.getsockname()[1]}"
+            status, failures = probe.run("cups:office", server=nobody)
+            expect_failures(failures, [24], "cups:office with no server")
+            status, failures = probe.run("cups:", server=nobody)
+            expect_failures(failures, [68], "cups: with no server")
 
         # A server that takes nothing: ten seconds, then not ready.
         resume = f"kill -CONT {cups.process.pid}"
