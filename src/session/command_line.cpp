@@ -30,7 +30,8 @@ constexpr std::string_view kUsage =
     "  Ctrl+C             during the file-name entry only: end the program\n"
     "\n"
     "Environment:\n"
-    "  LEXIPHON_LPT1      the printer: a device, a FIFO or a file (else /dev/lp0)\n"
+    "  LEXIPHON_LPT1      the printer: cups:QUEUE, cups: (CUPS's default), a device,\n"
+    "                     a FIFO or a file; unset: CUPS's default, else /dev/lp0\n"
     "\n"
     "The manual: man lexiphon (in the source tree: man -l doc/lexiphon.1)\n";
 
