@@ -2,8 +2,9 @@
 //
 // Each request opens a connection of its own and closes it, so that a server
 // restarted between two printouts is simply found again; only a document
-// keeps its connection, from StartDocument to FinishDocument. Every wait
-// looks at the clock and for an ending signal ten times a second.
+// keeps its connection, from StartDocument to FinishDocument. While a request
+// waits for the server, it looks at the clock and for an ending signal ten
+// times a second.
 #ifdef LEXIPHON_WITH_CUPS
 
 #include <cups/cups.h>
@@ -57,11 +58,9 @@ SpoolerAnswer AnswerOf(ipp_status_t status) {
   if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return SpoolerAnswer::Done;
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return SpoolerAnswer::NotFound;
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return SpoolerAnswer::NotAccepting;
-  // The server-error range (0x05xx): it cannot serve now.
-  if (status >= IPP_STATUS_ERROR_INTERNAL &&
-      status < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
-    return SpoolerAnswer::Unreachable;
-  }
+  // The server-error range: it cannot serve now.
+  const int code = status;
+  if (code >= 0x0500 && code <= 0x05FF) return SpoolerAnswer::Unreachable;
   return SpoolerAnswer::Refused;
 }
 

@@ -111,8 +111,8 @@ void CupsPrinter::Close() {
   streamed_ = 0;
   failed_ = false;
   CancelAbandonedJobs();
-  // A server that cannot be reached drops the unfinished document with its
-  // connection; the program is ending and cannot wait for it.
+  // A server that cannot be reached now dropped the unfinished document with
+  // its connection: the job it keeps holds nothing and prints nothing.
   abandoned_.clear();
 }
 
