@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/listings.h"
 #include "support/test_program.h"
@@ -125,12 +126,7 @@ TEST(ListFileBlocks, ClosingTwiceAndWritingWhenClosed) {
   ListFile file(host);
   file.Close();
   EXPECT_TRUE(host.Calls().empty());
-  try {
-    file.WriteText("a");
-    FAIL() << "wrote to a closed file";
-  } catch (const OutputFailure& failure) {
-    EXPECT_EQ(failure.number, 52);
-  }
+  EXPECT_EQ(testing::FailureNumber([&] { file.WriteText("a"); }), 52);
 }
 
 // --- The append position ---------------------------------------------------
@@ -448,12 +444,7 @@ TEST(ListFileDevices, AFullDeviceLosesTheListing) {
   ListFile file(host);
   file.Open("\\dev\\null");
   host.FailNext(HostCall::Write, ENOSPC);
-  try {
-    file.WriteText("a");
-    FAIL();
-  } catch (const OutputFailure& failure) {
-    EXPECT_EQ(failure.number, 61);
-  }
+  EXPECT_EQ(testing::FailureNumber([&] { file.WriteText("a"); }), 61);
   EXPECT_FALSE(file.IsOpen());
 }
 
@@ -671,12 +662,7 @@ TEST(ListFileRetry, AFailedCloseAfterTheSyncCompletesOnRetry) {
   file.Open("x");
   file.WriteText("abc");
   host.FailLater(HostCall::Close, 0, EIO);
-  try {
-    file.Close();
-    FAIL();
-  } catch (const OutputFailure& failure) {
-    EXPECT_EQ(failure.number, 57);
-  }
+  EXPECT_EQ(testing::FailureNumber([&] { file.Close(); }), 57);
   file.Close();
   EXPECT_EQ(host.Bytes("/X"), "abc");
   EXPECT_EQ(host.OpenDescriptors(), 0);
@@ -692,12 +678,7 @@ TEST(ListFileFullDisk, DuringWritingClosesTheFileThenEveryRetryFailsWith52) {
   EXPECT_EQ(host.Bytes("/X"), ListingBytes(FullListing()).substr(0, 10000));
   EXPECT_EQ(host.OpenDescriptors(), 0);
   // The closing never reports a listing with a lost tail as done.
-  try {
-    listing.file.Close();
-    FAIL();
-  } catch (const OutputFailure& failure) {
-    EXPECT_EQ(failure.number, 52);
-  }
+  EXPECT_EQ(testing::FailureNumber([&] { listing.file.Close(); }), 52);
 }
 
 TEST(ListFileFullDisk, DuringClosingTheRetriedClosingFailsWith52) {

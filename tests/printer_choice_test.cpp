@@ -10,6 +10,7 @@
 #include "console/channels/printer.h"
 #include "frames/frames.h"
 #include "program.h"
+#include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/fake_spooler.h"
 #include "support/headless.h"
@@ -21,19 +22,11 @@ namespace lexiphon {
 namespace {
 
 using testing::ExpectedPrinterBytes;
+using testing::FailureNumber;
 using testing::FakeHost;
 using testing::FakeJob;
 using testing::FakeSpooler;
 using testing::SpoolerCall;
-
-ErrorNumber Failing(const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const OutputFailure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 // One short printout, as the listing makes it.
 void PrintOut(PrinterChannel& printer) {
@@ -95,7 +88,7 @@ TEST(PrinterChoice, ByRedirectionThenDefaultDestinationThenTheParallelPort) {
 TEST(PrinterChoice, WithoutASpoolerCupsNamesNoPrinter) {
   FakeHost host;
   PrinterChannel printer(host, "cups:office");
-  EXPECT_EQ(Failing([&] { PrintOut(printer); }), 68);
+  EXPECT_EQ(FailureNumber([&] { PrintOut(printer); }), 68);
   PrinterChannel port(host, "");
   PrintOut(port);
   EXPECT_EQ(host.Bytes("/dev/lp0"), kPrintout);
@@ -125,7 +118,7 @@ TEST(PrinterChoice, IsMadeAgainWhileNoByteOfThePrintoutGotThrough) {
   spooler.AddQueue("office");
   PrinterChannel printer(host, "", PrinterChannel::kPatienceMilliseconds, &spooler);
   printer.BeginOperation();
-  EXPECT_EQ(Failing([&] { printer.WriteLine("printout"); }), 68);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteLine("printout"); }), 68);
   // Set up while the recovery screen waits: the retry finds it.
   spooler.defaultDestination = "office";
   printer.BeginOperation();

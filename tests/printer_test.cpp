@@ -15,24 +15,17 @@
 
 #include "console/channels/list_file.h"
 #include "console/failure.h"
+#include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/listings.h"
 
 namespace lexiphon {
 namespace {
 
+using testing::FailureNumber;
 using testing::FakeHost;
 using testing::FakeNode;
 using testing::HostCall;
-
-ErrorNumber Failing(const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const OutputFailure& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 // --- The column ---------------------------------------------------------------
 
@@ -133,7 +126,7 @@ TEST(PrinterOpening, WithoutAPortEveryRetryTriesTheDeviceAnew) {
   host.Remove("/dev/lp0");
   PrinterChannel printer(host, "");
   for (int retry = 0; retry < 3; ++retry) {
-    EXPECT_EQ(Failing([&] { printer.WriteLine("a"); }), 68);
+    EXPECT_EQ(FailureNumber([&] { printer.WriteLine("a"); }), 68);
     EXPECT_FALSE(printer.IsOpen());
   }
   int openings = 0;
@@ -190,7 +183,7 @@ TEST(PrinterOpening, RefusedDevices) {
     FakeHost host;
     c.setUp(host);
     PrinterChannel printer(host, c.redirection);
-    EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), c.number) << c.what;
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), c.number) << c.what;
     EXPECT_FALSE(printer.IsOpen()) << c.what;
     EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
     EXPECT_NO_THROW(printer.Close());
@@ -226,7 +219,7 @@ TEST(PrinterOpening, AFifoWhoseReaderComesLaterOpensOnTheRetry) {
   FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
   fifo.hasReader = false;
   PrinterChannel printer(host, "/spool");
-  EXPECT_EQ(Failing([&] { printer.WriteLine("a"); }), 24);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteLine("a"); }), 24);
   fifo.hasReader = true;
   printer.WriteLine("a");
   EXPECT_EQ(fifo.bytes, "a\r\n");
@@ -256,7 +249,7 @@ TEST(PrinterFaults, APortTellsItsStateByItsStatus) {
     FakeHost host;
     host.Find("/dev/lp0")->portStatus = c.status;
     PrinterChannel printer(host, "");
-    EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), c.number) << c.what;
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), c.number) << c.what;
     // A device that was open stays open.
     EXPECT_TRUE(printer.IsOpen()) << c.what;
   }
@@ -266,12 +259,12 @@ TEST(PrinterFaults, APortThatTakesNoByteForTenSecondsIsNotReady) {
   FakeHost host;
   host.Find("/dev/lp0")->stalled = true;
   PrinterChannel printer(host, "");
-  EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), 24);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), 24);
   EXPECT_GE(host.clock, 10'000);
   EXPECT_LT(host.clock, 10'100);
   // Its status gone as well: a fault.
   host.FailNext(HostCall::PrinterStatus, EIO);
-  EXPECT_EQ(Failing([&] { printer.WriteText("a"); }), 25);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), 25);
 }
 
 TEST(PrinterFaults, OtherDevicesByTheirErrno) {
@@ -292,7 +285,7 @@ TEST(PrinterFaults, OtherDevicesByTheirErrno) {
     PrinterChannel printer(host, "/spool");
     printer.WriteText("ab");
     host.FailNext(HostCall::Write, c.error);
-    EXPECT_EQ(Failing([&] { printer.WriteText("cd"); }), c.number) << c.what;
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("cd"); }), c.number) << c.what;
     EXPECT_EQ(printer.Column(), 2) << c.what;
   }
 }
@@ -303,7 +296,7 @@ TEST(PrinterFaults, AStalledDeviceIsNotReadyAfterTenSeconds) {
   PrinterChannel printer(host, "/spool");
   printer.WriteText("ab");
   fifo.stalled = true;
-  EXPECT_EQ(Failing([&] { printer.WriteText("cd"); }), 24);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("cd"); }), 24);
   EXPECT_EQ(host.clock, 10'000);
   fifo.stalled = false;
   printer.WriteText("cd");
@@ -316,7 +309,7 @@ TEST(PrinterFaults, AByteRefusedWithoutAReportIs68) {
   PrinterChannel printer(host, "/spool");
   printer.WriteText("a");
   host.StoreShort(host.Calls().size(), 0);
-  EXPECT_EQ(Failing([&] { printer.WriteText("b"); }), 68);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("b"); }), 68);
 }
 
 // A retry sends the whole operation again: the bytes sent before the failing
@@ -371,7 +364,7 @@ TEST(PrinterFaults, ARetriedHeaderCountsTheBytesOfTheFailedAttempt) {
   // The first part of the header fails after 19 of its bytes.
   printer.WriteText("Here are the 2187 w");
   host.FailNext(HostCall::Write, ENOSPC);
-  EXPECT_EQ(Failing([&] { printer.WriteText("ords representing telephone "); }), 27);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("ords representing telephone "); }), 27);
   printer.WriteText("Here are the 2187 words representing telephone ");
   EXPECT_EQ(printer.Column(), 19 + 47);
   // The second part no longer fits behind what the printer holds.
@@ -434,7 +427,7 @@ TEST(PrinterFile, EachPrintoutIsAppendedLockedSyncedAndClosed) {
   EXPECT_TRUE(printer.IsOpen());
   // While the printout goes in, the file is another program's to wait for.
   ListFile listFile(host);
-  EXPECT_EQ(Failing([&] { listFile.Open("\\out.prn"); }), 70);
+  EXPECT_EQ(FailureNumber([&] { listFile.Open("\\out.prn"); }), 70);
   EXPECT_TRUE(Print(printer, AfterTheFirst(Printout(9))).empty());
   EXPECT_FALSE(printer.IsOpen());
   EXPECT_EQ(host.OpenDescriptors(), 0);
@@ -451,7 +444,7 @@ TEST(PrinterFile, AnotherProgramsPrintoutOrListingMakesItNotReadyUntilItEnds) {
   PrinterChannel first(host, "/out.prn");
   PrinterChannel second(host, "/out.prn");
   Write(first, Printout(9).front());
-  EXPECT_EQ(Failing([&] { Write(second, Printout(3).front()); }), 24);
+  EXPECT_EQ(FailureNumber([&] { Write(second, Printout(3).front()); }), 24);
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(Print(first, AfterTheFirst(Printout(9))).empty());
   EXPECT_TRUE(Print(second, Printout(3)).empty());
@@ -460,14 +453,14 @@ TEST(PrinterFile, AnotherProgramsPrintoutOrListingMakesItNotReadyUntilItEnds) {
   listing.Open("\\out.prn");
   listing.WriteLine("listing");
   PrinterChannel third(host, "/out.prn");
-  EXPECT_EQ(Failing([&] { Write(third, Printout(1).front()); }), 24);
+  EXPECT_EQ(FailureNumber([&] { Write(third, Printout(1).front()); }), 24);
   listing.Close();
   EXPECT_TRUE(Print(third, Printout(1)).empty());
   EXPECT_EQ(host.Bytes("/out.prn"), ListingBytes(Printout(9)) + ListingBytes(Printout(3)) +
                                         "listing\r\n" + ListingBytes(Printout(1)));
 
   host.Find("/out.prn")->lockedElsewhere = true;
-  EXPECT_EQ(Failing([&] { Write(third, Printout(1).front()); }), 24);
+  EXPECT_EQ(FailureNumber([&] { Write(third, Printout(1).front()); }), 24);
   host.Find("/out.prn")->lockedElsewhere = false;
   EXPECT_TRUE(Print(third, Printout(1)).empty());
   EXPECT_EQ(host.OpenDescriptors(), 0);
@@ -608,7 +601,7 @@ TEST(PrinterOnATerminal, PassesCrAndLfUnchangedAndFaultsWhenTheOtherSideCloses) 
   // Raw: no CR added before the LF, nothing turned into anything else.
   EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), "ab\ncd\r\n");
   close(master);
-  EXPECT_EQ(Failing([&] { printer.WriteText("x"); }), 25);
+  EXPECT_EQ(FailureNumber([&] { printer.WriteText("x"); }), 25);
   EXPECT_NO_THROW(printer.Close());
 }
 
