@@ -242,9 +242,11 @@ class Terminal:
     def start(self) -> "Terminal":
         program = shlex.quote(self.binary)
         if self._overrides:
-            settings = []
-            for name, value in self._overrides.items():
-                settings += ["-u", name] if value is None else [f"{name}={value}"]
+            # env(1) takes its -u options before the first setting.
+            removed = [name for name, value in self._overrides.items() if value is None]
+            settings = [f"-u{name}" for name in removed]
+            settings += [f"{name}={value}" for name, value in self._overrides.items()
+                         if value is not None]
             program = "env " + " ".join(shlex.quote(s) for s in settings) + " " + program
         if self._stdin is not None:
             keys = self.dir / "stdin"
