@@ -428,6 +428,16 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def under_strace(binary: str, directory: Path, *options: str) -> str:
+    """A program of the same name in directory that runs the real one under
+    strace with the given options (a fault injected, a call slowed down)."""
+    wrapper = directory / Path(binary).name
+    command = ["strace", "-f", "-qq", "-o", "/dev/null", *options, str(Path(binary).resolve())]
+    wrapper.write_text("#!/bin/sh\nexec " + " ".join(shlex.quote(c) for c in command) + "\n")
+    wrapper.chmod(0o755)
+    return str(wrapper)
+
+
 def expect(condition: bool, message: str, screen: Optional[Screen] = None) -> None:
     """Fails the test with the message (and the screen, when given)."""
     if not condition:

@@ -3,7 +3,6 @@
 the file listing shows the disk recovery screen; Esc ends the program, whose
 own closing of the file fails once more, and the one-line report of it
 stands once on the screen, not once for each attempt. Exit status 0."""
-import shlex
 import shutil
 import sys
 import tempfile
@@ -11,19 +10,16 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect_equal, run  # noqa: E402
+from harness import Terminal, expect_equal, run, under_strace  # noqa: E402
 from listing import enter_number  # noqa: E402
 
 REPORT = "Device I/O error in line 0 of module LEXIPHON at address 0001:0009"
 
 
 def failing_sync(binary: str, directory: Path) -> str:
-    wrapper = directory / Path(binary).name
-    wrapper.write_text("#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=fdatasync "
-                       "-e inject=fdatasync:error=EIO "
-                       f"{shlex.quote(str(Path(binary).resolve()))}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
+    """The program with every fdatasync failing with EIO."""
+    return under_strace(binary, directory, "-e", "trace=fdatasync",
+                        "-e", "inject=fdatasync:error=EIO")
 
 
 def test(binary):

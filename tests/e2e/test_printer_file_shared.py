@@ -7,14 +7,13 @@ recovery screen (not ready) instead of mixing its bytes into the first
 printout. Once the first says "Printing completed.", Space on the second
 completes its printout. The file holds the two printouts whole, one after
 the other."""
-import shlex
 import shutil
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, run  # noqa: E402
+from harness import Terminal, expect, run, under_strace  # noqa: E402
 from listing import (at, check_completion, check_error_heading, check_rows,  # noqa: E402
                      enter_number, expect_bytes, printout, wait_for_question)
 
@@ -29,14 +28,10 @@ SLOW, FAST = "1001023", "1001010"
 
 
 def slowed(binary: str, directory: Path) -> str:
-    """A program of the same name that runs the real one under strace, each
-    write held back 20 ms: a printout of 177 bytes takes seconds."""
-    wrapper = directory / Path(binary).name
-    wrapper.write_text("#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=write,pwrite64 "
-                       "-e inject=write,pwrite64:delay_exit=20000 "
-                       f"{shlex.quote(str(Path(binary).resolve()))}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
+    """The program with each write held back 20 ms: a printout of 177 bytes
+    takes seconds."""
+    return under_strace(binary, directory, "-e", "trace=write,pwrite64",
+                        "-e", "inject=write,pwrite64:delay_exit=20000")
 
 
 def test(binary):

@@ -34,7 +34,6 @@ from __future__ import annotations
 
 import fcntl
 import os
-import shlex
 import shutil
 import signal
 import struct
@@ -46,7 +45,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import BOX, Terminal, expect, expect_equal, run, under_strace  # noqa: E402
 from listing import (at, display, enter_number, file_listing, frame_row,  # noqa: E402
                      printout, words)
 
@@ -286,14 +285,9 @@ def operation_ends(digits: str) -> list[int]:
 
 
 def injecting(binary: str, directory: Path) -> str:
-    """A program of the same name that runs the real one under strace, whose
-    second pwrite fails with EIO."""
-    wrapper = directory / Path(binary).name
-    wrapper.write_text("#!/bin/sh\nexec strace -f -qq -o /dev/null -e trace=pwrite64 "
-                       "-e inject=pwrite64:error=EIO:when=2 "
-                       f"{shlex.quote(str(Path(binary).resolve()))}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
+    """The program with its second pwrite failing with EIO."""
+    return under_strace(binary, directory, "-e", "trace=pwrite64",
+                        "-e", "inject=pwrite64:error=EIO:when=2")
 
 
 def disk_recovery(term: Terminal, fifo: ListFifo, sig: int) -> None:
