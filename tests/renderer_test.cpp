@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -9,203 +11,29 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "console/tty/painter.h"
+#include "support/fake_terminal.h"
 
 namespace lexiphon {
 namespace {
 
-// A terminal that understands exactly the sequences the renderer may send
-// and fails the test on any other. It keeps cells with their colours, the
-// cursor, line wrapping (with or without the deferred wrap of xterm), and
-// counts scrolls and bells.
-class FakeTerminal {
- public:
-  FakeTerminal(int rows, int columns, bool deferredWrap = true)
-      : rows_(rows),
-        columns_(columns),
-        deferredWrap_(deferredWrap),
-        cells_(static_cast<std::size_t>(rows * columns), Shown{U'#', 5, 5}) {}
-
-  struct Shown {
-    char32_t character;
-    int foreground;  // -1: the terminal's default
-    int background;
-    friend bool operator==(const Shown&, const Shown&) = default;
-  };
-
-  void Feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) i = Step(bytes, i);
-  }
-
-  const Shown& At(int row, int column) const { return cells_[Index(row - 1, column - 1)]; }
-  int CursorRow() const { return row_ + 1; }
-  int CursorColumn() const { return column_ + 1; }
-
-  // The model's rows 1 to `rows` as the terminal shows them.
-  void ExpectShows(const Screen& screen, int rows) const {
-    for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= kScreenColumns; ++c) {
-        const Cell& cell = screen.At(r, c);
-        Shown expected{Cp437ToUnicode(cell.character), cell.colours.foreground,
-                       cell.colours.background};
-        ASSERT_EQ(At(r, c), expected) << "row " << r << " column " << c;
-      }
-    }
-  }
-
-  int scrolls = 0;
-  int bells = 0;
-  bool cursorVisible = true;
-  bool synchronized = false;
-  bool wrap = true;
-  int cursorShape = 0;   // DECSCUSR parameter
-  int linuxCursor = -1;  // CSI ? n c parameter
-
- private:
-  int Index(int row, int column) const { return row * columns_ + column; }
-
-  std::size_t Step(std::string_view b, std::size_t i) {
-    auto c = static_cast<unsigned char>(b[i]);
-    if (c == 0x1b) return Sequence(b, i);
-    if (c == '\r') {
-      column_ = 0;
-      pendingWrap_ = false;
-    } else if (c == '\n') {
-      LineFeed();
-    } else if (c == '\a') {
-      ++bells;
-    } else if (c < 0x20) {
-      ADD_FAILURE() << "control byte " << int{c};
-    } else {
-      return Character(b, i);
-    }
-    return i + 1;
-  }
-
-  void LineFeed() {
-    pendingWrap_ = false;
-    if (row_ == rows_ - 1) {
-      ++scrolls;
-    } else {
-      ++row_;
-    }
-  }
-
-  std::size_t Character(std::string_view b, std::size_t i) {
-    auto lead = static_cast<unsigned char>(b[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (b[i + k] & 0x3F);
-    Put(code);
-    return i + length;
-  }
-
-  void Put(char32_t code) {
-    if (pendingWrap_) {
-      column_ = 0;
-      LineFeed();
-    }
-    cells_[Index(row_, column_)] = Shown{code, foreground_, background_};
-    if (column_ < columns_ - 1) {
-      ++column_;
-    } else if (wrap && deferredWrap_) {
-      pendingWrap_ = true;
-    } else if (wrap) {  // an old terminal wraps at once
-      column_ = 0;
-      LineFeed();
-    }
-  }
-
-  std::size_t Sequence(std::string_view b, std::size_t i) {
-    EXPECT_LT(i + 1, b.size());
-    EXPECT_EQ(b[i + 1], '[') << "only CSI sequences are expected";
-    std::size_t k = i + 2;
-    bool isPrivate = b[k] == '?';
-    if (isPrivate) ++k;
-    std::vector<int> p;
-    int value = -1;
-    while (std::isdigit(static_cast<unsigned char>(b[k])) || b[k] == ';') {
-      if (b[k] == ';') {
-        p.push_back(value);
-        value = -1;
-      } else {
-        value = (value < 0 ? 0 : value * 10) + (b[k] - '0');
-      }
-      ++k;
-    }
-    if (value >= 0 || !p.empty()) p.push_back(value);
-    bool space = b[k] == ' ';
-    if (space) ++k;
-    Control(isPrivate, space, p, b[k]);
-    return k + 1;
-  }
-
-  static int Param(const std::vector<int>& p, std::size_t n, int fallback) {
-    return n < p.size() && p[n] >= 0 ? p[n] : fallback;
-  }
-
-  void Control(bool isPrivate, bool space, const std::vector<int>& p, char final) {
-    if (space && final == 'q') {
-      cursorShape = Param(p, 0, 0);
-    } else if (isPrivate && (final == 'h' || final == 'l')) {
-      bool on = final == 'h';
-      int mode = Param(p, 0, 0);
-      if (mode == 25)
-        cursorVisible = on;
-      else if (mode == 2026)
-        synchronized = on;
-      else if (mode == 7)
-        wrap = on;
-      else
-        ADD_FAILURE() << "private mode " << mode;
-    } else if (isPrivate && final == 'c') {
-      linuxCursor = Param(p, 0, 0);
-    } else if (final == 'H') {
-      row_ = std::min(Param(p, 0, 1), rows_) - 1;
-      column_ = std::min(Param(p, 1, 1), columns_) - 1;
-      pendingWrap_ = false;
-    } else if (final == 'C') {
-      column_ = std::min(column_ + Param(p, 0, 1), columns_ - 1);
-      pendingWrap_ = false;
-    } else if (final == 'J' && Param(p, 0, 0) == 2) {
-      std::fill(cells_.begin(), cells_.end(), Shown{U' ', foreground_, background_});
-    } else if (final == 'r') {
-      row_ = column_ = 0;
-      pendingWrap_ = false;
-    } else if (final == 'm') {
-      Colour(p);
-    } else {
-      ADD_FAILURE() << "unexpected sequence ending in " << final;
-    }
-  }
-
-  void Colour(const std::vector<int>& p) {
-    for (int v : p.empty() ? std::vector<int>{0} : p) {
-      if (v <= 0)
-        foreground_ = background_ = -1;
-      else if (v >= 30 && v <= 37)
-        foreground_ = v - 30;
-      else if (v >= 90 && v <= 97)
-        foreground_ = v - 90 + 8;
-      else if (v >= 40 && v <= 47)
-        background_ = v - 40;
-      else
-        ADD_FAILURE() << "SGR " << v;
-    }
-  }
-
-  int rows_;
-  int columns_;
-  bool deferredWrap_;
-  std::vector<Shown> cells_;
-  int row_ = 7;
-  int column_ = 11;
-  bool pendingWrap_ = false;
-  int foreground_ = -1;
-  int background_ = -1;
-};
+using testing::FakeTerminal;
+using Strings = std::vector<std::string>;
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+
+TerminalTraits Traits(bool erase) {
+  TerminalTraits traits;
+  traits.erase = erase;
+  return traits;
+}
+
+FakeTerminal::Options Erasing(bool inBackground) {
+  FakeTerminal::Options options;
+  options.eraseInBackground = inBackground;
+  return options;
+}
 
 std::size_t Count(std::string_view haystack, std::string_view needle) {
   std::size_t count = 0;
@@ -241,40 +69,64 @@ Screen TitleLikeScreen() {
   return screen;
 }
 
-std::size_t Utf8BytesOfAllCells(const Screen& screen, int rows) {
-  std::size_t bytes = 0;
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      bytes += Glyph(screen.At(r, c).character, Charset::Utf8).size();
+// Six seven-letter words a row, the way a listing shows them: line n of a
+// list whose letters change more the further apart two lines are.
+std::string ListingLine(int line) {
+  std::string text;
+  for (int word = 0; word < 6; ++word) {
+    int index = line * 6 + word;
+    for (int letter = 6; letter >= 0; --letter) {
+      int power = 1;
+      for (int k = 0; k < letter; ++k) power *= 3;
+      text.push_back(static_cast<char>('A' + 3 * (6 - letter) + (index / power) % 3));
     }
+    text += "     ";
   }
-  return bytes;
+  return text;
+}
+
+// Rows 1 to 22 show lines first to first + 21 of that list.
+Screen ListingWindow(int first) {
+  Screen screen;
+  for (int row = 1; row <= 22; ++row) {
+    screen.MoveCursor(row, 1);
+    screen.WriteText(ListingLine(first + row - 1));
+  }
+  screen.MoveCursor(23, 3);
+  screen.WriteText("-- Press a key to continue --");
+  return screen;
 }
 
 class RendererTest : public ::testing::Test {
  protected:
-  std::string Frame(const Screen& screen, CursorShape cursor = CursorShape::Hidden) {
+  std::string Frame(const Screen& shown, CursorShape cursor = CursorShape::Hidden) {
     std::string out;
-    renderer.Render(screen, cursor, out);
+    renderer.Render(shown, cursor, out);
     terminal.Feed(out);
     return out;
   }
 
   Renderer renderer{TerminalTraits{}};
-  FakeTerminal terminal{25, 80};
+  FakeTerminal terminal;
   Screen screen;
 };
 
-TEST_F(RendererTest, FirstFrameClearsAndPaintsEveryCell) {
-  std::string out = Frame(screen);
-  EXPECT_TRUE(out.starts_with(kSyncBegin));
-  EXPECT_TRUE(out.ends_with(kSyncEnd));
-  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[0;37;40m"), std::string::npos);
-  terminal.ExpectShows(screen, 25);
-  EXPECT_FALSE(terminal.cursorVisible);
-  EXPECT_FALSE(terminal.synchronized);
-  EXPECT_EQ(terminal.scrolls, 0);
+TEST_F(RendererTest, FirstFrameClearsInExplicitColoursOrWritesEveryCell) {
+  for (bool erase : {true, false}) {
+    SCOPED_TRACE(erase ? "erasing in the background" : "erasing in default colours");
+    Renderer fresh(Traits(erase));
+    FakeTerminal fake(Erasing(erase));
+    std::string out;
+    fresh.Render(screen, CursorShape::Hidden, out);
+    fake.Feed(out);
+    EXPECT_EQ(fake.errors, Strings{});
+    EXPECT_EQ(fake.Differences(screen, 25), Strings{}) << "black everywhere, also on a light theme";
+    EXPECT_NE(out.find("\x1b[0;37;40m\x1b[J"), std::string::npos);
+    EXPECT_EQ(Count(out, " "), erase ? 0U : 2000U) << "blanks are written only where erasing fails";
+    EXPECT_FALSE(fake.cursorVisible);
+    EXPECT_FALSE(fake.wrap);
+    EXPECT_EQ(fake.scrolls, 0);
+  }
 }
 
 TEST_F(RendererTest, UnchangedScreenSendsNothing) {
@@ -286,15 +138,15 @@ TEST_F(RendererTest, SmallChangeSendsOnlyThatCell) {
   Frame(screen);
   screen.MoveCursor(10, 38);
   screen.WriteText("5");
-  EXPECT_EQ(Frame(screen), "\x1b[?2026h\x1b[10;38H5\x1b[?2026l");
+  EXPECT_EQ(Frame(screen), "\x1b[10;38H5");
   screen.WriteText("5");  // the next cell: no move needed
   screen.MoveCursor(10, 41);
   screen.WriteText("-");  // one unchanged blank is cheaper to rewrite than to skip
-  EXPECT_EQ(Frame(screen), "\x1b[?2026h5 -\x1b[?2026l");
-  terminal.ExpectShows(screen, 25);
+  EXPECT_EQ(Frame(screen), "5 -");
+  EXPECT_EQ(terminal.Differences(screen, 25), Strings{});
 }
 
-TEST_F(RendererTest, ColoursChangeOnlyWhereTheyChange) {
+TEST_F(RendererTest, ColoursChangeOnlyWhereTheyChangeAndOnlyTheirParts) {
   Frame(screen);
   screen.MoveCursor(13, 3);
   screen.WriteText("Send output to   ");
@@ -307,10 +159,15 @@ TEST_F(RendererTest, ColoursChangeOnlyWhereTheyChange) {
   screen.SetColours(NormalColours);
   screen.WriteText("isk");
   std::string out = Frame(screen);
-  EXPECT_EQ(Count(out, "\x1b[0;30;47m"), 2u);
-  EXPECT_EQ(Count(out, "\x1b[0;37;40m"), 2u);
-  EXPECT_EQ(Count(out, "H"), 1u) << "one move to the start of the row, none after";
-  terminal.ExpectShows(screen, 25);
+  EXPECT_EQ(Count(out, "\x1b[30;47m"), 2U);
+  EXPECT_EQ(Count(out, "\x1b[37;40m"), 2U);
+  EXPECT_EQ(Count(out, "H"), 1U) << "one move to the start of the row, none after";
+  EXPECT_EQ(terminal.Differences(screen, 25), Strings{});
+
+  screen.SetColours(Colours{7, 7});  // the foreground alone stays
+  screen.MoveCursor(14, 3);
+  screen.WriteText("x");
+  EXPECT_NE(Frame(screen).find("\x1b[47mx"), std::string::npos);
 }
 
 TEST_F(RendererTest, GeneralColoursUseTheSixteenColourForms) {
@@ -318,21 +175,21 @@ TEST_F(RendererTest, GeneralColoursUseTheSixteenColourForms) {
   screen.SetColours(Colours{14, 1});
   screen.MoveCursor(1, 1);
   screen.WriteText("x");
-  EXPECT_NE(Frame(screen).find("\x1b[0;96;41mx"), std::string::npos);
-  terminal.ExpectShows(screen, 25);
+  EXPECT_NE(Frame(screen).find("\x1b[96;41mx"), std::string::npos);
+  EXPECT_EQ(terminal.Differences(screen, 25), Strings{});
 }
 
 TEST_F(RendererTest, ResizePaintsEverythingAgain) {
   screen = TitleLikeScreen();
   Frame(screen);
-  FakeTerminal resized(30, 100);
+  FakeTerminal resized(FakeTerminal::Options{30, 100});
   renderer.Invalidate(25);
   std::string out;
   renderer.Render(screen, CursorShape::Hidden, out);
   resized.Feed(out);
-  resized.ExpectShows(screen, 25);
-  EXPECT_EQ(resized.At(26, 1), (FakeTerminal::Shown{U' ', -1, -1})) << "cleared below";
-  EXPECT_EQ(resized.At(1, 81), (FakeTerminal::Shown{U' ', -1, -1})) << "cleared to the right";
+  EXPECT_EQ(resized.Differences(screen, 25), Strings{});
+  EXPECT_EQ(resized.At(26, 1).character, U' ') << "cleared below";
+  EXPECT_EQ(resized.At(1, 81).character, U' ') << "cleared to the right";
 }
 
 TEST_F(RendererTest, AfterInvalidateTheCursorStateIsSentAgain) {
@@ -348,65 +205,263 @@ TEST_F(RendererTest, AfterInvalidateTheCursorStateIsSentAgain) {
 }
 
 TEST_F(RendererTest, BottomRightCellNeverScrollsEvenWithoutDeferredWrap) {
-  FakeTerminal old(25, 80, /*deferredWrap=*/false);
-  screen = TitleLikeScreen();  // row 25 is light grey and must be painted
-  std::string out;
-  renderer.Render(screen, CursorShape::Hidden, out);
-  old.Feed(out);
-  old.ExpectShows(screen, 25);
-  EXPECT_EQ(old.scrolls, 0);
+  for (int rows : {25, 24}) {
+    FakeTerminal old(FakeTerminal::Options{rows, 80, /*deferredWrap=*/false});
+    Renderer fresh{TerminalTraits{}};
+    fresh.Invalidate(rows);
+    screen = TitleLikeScreen();  // row 25 is light grey and must be painted
+    screen.MoveCursor(rows, 80);
+    screen.WriteText("x");
+    std::string out;
+    fresh.Render(screen, CursorShape::Hidden, out);
+    old.Feed(out);
+    EXPECT_EQ(old.Differences(screen, rows), Strings{});
+    EXPECT_EQ(old.scrolls, 0);
+  }
 }
 
-TEST_F(RendererTest, TwentyFourRowTerminalShowsRowsOneToTwentyFour) {
-  FakeTerminal short24(24, 80, /*deferredWrap=*/false);
-  renderer.Invalidate(24);
-  screen = TitleLikeScreen();
+// Screens that call for each way of changing the terminal. The fake
+// terminal, erasing either way, must end up showing the model exactly; where
+// erasing takes the background the named control must be among the bytes,
+// and where it does not, no erase may be.
+TEST_F(RendererTest, EachStrategyShowsTheModelExactlyWithAndWithoutErasing) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&)> before;
+    std::function<void(Screen&)> after;
+    const char* control;  // the one the change calls for where erasing works
+  };
+  auto text = [](int row, int column, const std::string& what) {
+    return [=](Screen& s) {
+      s.MoveCursor(row, column);
+      s.WriteText(what);
+    };
+  };
+  const std::string line(78, 'W');
+  const Case cases[] = {
+      {"the end of a row blanked", text(5, 1, line), text(5, 10, std::string(71, ' ')), "EL"},
+      {"the middle of a row blanked", text(5, 1, line), text(5, 10, std::string(50, ' ')), "ECH"},
+      {"the lower rows blanked",
+       [&text, &line](Screen& s) {
+         for (int row = 3; row <= 24; ++row) text(row, 1, line)(s);
+       },
+       [&text](Screen& s) {
+         for (int row = 3; row <= 24; ++row) text(row, 1, std::string(80, ' '))(s);
+       },
+       "ED"},
+      {"a new background everywhere", [](Screen& s) { s = TitleLikeScreen(); },
+       [](Screen& s) {
+         s.SetColours(NormalColours);
+         s.ClearScreen();
+         s.MoveCursor(5, 1);
+         s.WriteText("\xd5" + std::string(77, '\xcd') + "\xb8");
+       },
+       "ED"},
+      {"the listing's rows five lower", [](Screen& s) { s = ListingWindow(0); },
+       [](Screen& s) { s = ListingWindow(22); }, "IL"},
+      {"rows moved up", [](Screen& s) { s = ListingWindow(30); },
+       [](Screen& s) { s = ListingWindow(39); }, "DL"},
+  };
+  for (const Case& c : cases) {
+    for (bool erase : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (erase ? ", erasing in the background" : ", no erasing"));
+      Renderer renderer(Traits(erase));
+      FakeTerminal fake(Erasing(erase));
+      Screen s;
+      c.before(s);
+      std::string out;
+      renderer.Render(s, CursorShape::Hidden, out);
+      fake.Feed(out);
+      fake.used.clear();
+      c.after(s);
+      out.clear();
+      renderer.Render(s, CursorShape::Hidden, out);
+      fake.Feed(out);
+      EXPECT_EQ(fake.errors, Strings{});
+      EXPECT_EQ(fake.Differences(s, 25), Strings{});
+      EXPECT_EQ(fake.scrolls, 0);
+      if (erase) {
+        EXPECT_GT(fake.used[c.control], 0) << out;
+      } else {
+        EXPECT_EQ(fake.used["EL"] + fake.used["ECH"] + fake.used["ED"], 0) << out;
+      }
+    }
+  }
+}
+
+// Between two listing screens every row shares one letter position with the
+// row 27 lines on, so shifting the rows down by five and writing only the
+// letters that differ beats repainting the rows where they stand.
+TEST_F(RendererTest, ListingScreensShiftRowsDownByFive) {
+  Frame(ListingWindow(0));
+  std::string out = Frame(ListingWindow(22));
+  EXPECT_NE(out.find("\x1b[;22r"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[5L"), std::string::npos);
+  EXPECT_EQ(terminal.Differences(ListingWindow(22), 25), Strings{});
+  std::string next = Frame(ListingWindow(44));
+  EXPECT_EQ(next.find("r"), std::string::npos) << "the region stays set from the frame before";
+  EXPECT_NE(next.find("\x1b[5L"), std::string::npos);
+  EXPECT_EQ(terminal.Differences(ListingWindow(44), 25), Strings{});
+}
+
+TEST_F(RendererTest, RowStartsRewriteTheFirstCellsInsteadOfMoving) {
+  Frame(ListingWindow(0));
+  Screen next = ListingWindow(0);
+  next.MoveCursor(7, 63);
+  next.WriteText("X");
+  next.MoveCursor(8, 3);
+  next.WriteText("Y");
+  std::string out = Frame(next);
+  EXPECT_NE(out.find("X\n\r" + ListingLine(7).substr(0, 2) + "Y"), std::string::npos) << out;
+}
+
+// A visible cursor over a blank that an erase left may be drawn in the
+// terminal's own foreground; that cell is written in the program's.
+TEST_F(RendererTest, CursorCellKeepsTheProgramsForegroundAfterAnErase) {
+  Frame(screen);  // the first paint erases every cell
+  screen.MoveCursor(13, 20);
+  std::string out = Frame(screen, CursorShape::Underline);
+  EXPECT_EQ(terminal.At(13, 20).foreground, 7) << out;
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.Differences(screen, 25), Strings{});
+}
+
+TEST_F(RendererTest, OnlyLargeFramesAreSynchronizedAndNeverWhereItIsNotUnderstood) {
+  Frame(screen);
+  screen.MoveCursor(2, 2);
+  screen.WriteText("x");
+  EXPECT_FALSE(Frame(screen).starts_with(kSyncBegin));
+  std::string large = Frame(ListingWindow(0));
+  EXPECT_TRUE(large.starts_with(kSyncBegin));
+  EXPECT_TRUE(large.ends_with(kSyncEnd));
+  EXPECT_FALSE(terminal.synchronized);
+
+  TerminalTraits plain;
+  plain.synchronize = false;
+  Renderer renderer(plain);
   std::string out;
-  renderer.Render(screen, CursorShape::Hidden, out);
-  short24.Feed(out);
-  short24.ExpectShows(screen, 24);
-  EXPECT_EQ(short24.scrolls, 0);
+  renderer.Render(ListingWindow(0), CursorShape::Hidden, out);
+  EXPECT_EQ(out.find(kSyncBegin), std::string::npos);
+}
+
+// Each cursor move is priced at exactly the bytes it sends, and it lands
+// where it should, scrolls nothing and leaves what rewritten cells show.
+TEST_F(RendererTest, EveryCursorMoveCostsWhatItSendsAndLandsRight) {
+  const Screen listing = ListingWindow(0);
+  const PaintTarget target(listing, 25, Charset::Utf8);
+  std::mt19937 random(7);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    FakeTerminal fake;
+    fake.Feed("\x1b[0;37;40m\x1b[?7l");
+    Picture picture;
+    for (int row = 1; row <= 25; ++row) {
+      fake.Feed("\x1b[" + std::to_string(row) + "H" + listing.RowText(row));
+      for (int column = 1; column <= 80; ++column) {
+        picture.At(row, column) = ShownCell{listing.At(row, column).character, 7, 0};
+      }
+    }
+    picture.pen = Pen{7, 0};
+    if (pick(0, 1)) {
+      picture.pen = Pen{0, 7};
+      fake.Feed("\x1b[30;47m");
+    }
+    if (pick(0, 1)) {
+      picture.regionTop = 1;
+      picture.regionBottom = pick(2, 24);
+      fake.Feed("\x1b[;" + std::to_string(picture.regionBottom) + "r");
+    }
+    picture.cursorRow = pick(1, 25);
+    picture.cursorColumn = pick(0, 80);  // 0: somewhere on the row
+    int column = picture.cursorColumn == kColumnUnknown ? pick(1, 80) : picture.cursorColumn;
+    fake.Feed("\x1b[" + std::to_string(picture.cursorRow) + ";" + std::to_string(column) + "H");
+
+    int row = pick(1, 25);
+    column = pick(1, 80);
+    CursorMove move = CheapestMove(target, picture, row, column);
+    std::string out;
+    SendMove(move, target, picture, out);
+    fake.Feed(out);
+    ASSERT_EQ(move.cost, out.size()) << out;
+    ASSERT_EQ(fake.CursorRow(), row) << out;
+    ASSERT_EQ(fake.CursorColumn(), column) << out;
+    ASSERT_EQ(fake.scrolls, 0) << out;
+    ASSERT_EQ(fake.errors, Strings{});
+    ASSERT_EQ(fake.Differences(listing, 25), Strings{}) << out;
+  }
 }
 
 TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
   struct Geometry {
     int rows, columns, visible;
     bool deferredWrap;
-  } const geometries[] = {{25, 80, 25, true}, {24, 80, 24, false}, {30, 100, 25, false}};
-  for (const Geometry& g : geometries) {
-    std::mt19937 random(2024);
-    auto pick = [&random](int low, int high) {
-      return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    Renderer r{TerminalTraits{}};
-    r.Invalidate(g.visible);
-    FakeTerminal t(g.rows, g.columns, g.deferredWrap);
-    Screen s;
-    for (int frame = 0; frame < 300; ++frame) {
-      for (int edit = pick(1, 6); edit > 0; --edit) {
-        int what = pick(0, 20);
-        if (what == 0) {
-          s.ClearScreen();
-        } else if (what < 4) {
-          s.SetColours(Colours{static_cast<std::uint8_t>(pick(0, 1) * 7),
-                               static_cast<std::uint8_t>(pick(0, 1) * 7)});
-        } else if (what < 6) {
-          s.MoveCursor(24, pick(1, 80));
-          s.LineEnd();  // scrolls rows 1 to 24
-        } else {
-          s.MoveCursor(pick(1, 24), pick(1, 80));
-          std::string text(static_cast<std::size_t>(pick(0, 30)), ' ');
-          for (char& c : text) c = static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(32, 255));
-          s.WriteText(text);
+    bool linesKeepColumn;
+  } const geometries[] = {
+      {25, 80, 25, true, false}, {24, 80, 24, false, true}, {30, 100, 25, false, false}};
+  for (bool erase : {true, false}) {
+    std::map<std::string, int> used;
+    for (const Geometry& g : geometries) {
+      SCOPED_TRACE(std::to_string(g.rows) + " rows, " + (erase ? "erasing" : "not erasing"));
+      std::mt19937 random(2024);
+      auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+      };
+      Renderer r(Traits(erase));
+      r.Invalidate(g.visible);
+      FakeTerminal t(
+          FakeTerminal::Options{g.rows, g.columns, g.deferredWrap, erase, g.linesKeepColumn});
+      Screen s;
+      int listingLine = 0;
+      for (int frame = 0; frame < 200; ++frame) {
+        for (int edit = pick(1, 6); edit > 0; --edit) {
+          int what = pick(0, 24);
+          if (what == 0) {
+            s.ClearScreen();
+          } else if (what < 4) {
+            s.SetColours(Colours{static_cast<std::uint8_t>(pick(0, 1) * 7),
+                                 static_cast<std::uint8_t>(pick(0, 1) * 7)});
+          } else if (what < 6) {
+            s.MoveCursor(24, pick(1, 80));
+            for (int n = pick(1, 8); n > 0; --n) s.LineEnd();  // scrolls rows 1 to 24
+          } else if (what < 8) {
+            // A window on a listing that moves either way, by whole screens or less.
+            listingLine = std::max(0, listingLine + pick(-30, 30));
+            Screen window = ListingWindow(listingLine);
+            for (int row = 1; row <= 22; ++row) {
+              s.MoveCursor(row, 1);
+              s.WriteText(window.RowText(row));
+            }
+          } else if (what < 10) {
+            s.MoveCursor(pick(1, 24), pick(1, 80));
+            s.WriteText(std::string(static_cast<std::size_t>(pick(1, 80)), ' '));
+          } else {
+            s.MoveCursor(pick(1, 24), pick(1, 80));
+            std::string text(static_cast<std::size_t>(pick(0, 30)), ' ');
+            for (char& c : text) c = static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(32, 255));
+            s.WriteText(text);
+          }
         }
+        std::string out;
+        r.Render(s, frame % 7 == 0 ? CursorShape::Underline : CursorShape::Hidden, out);
+        t.Feed(out);
+        ASSERT_EQ(t.errors, Strings{}) << "frame " << frame;
+        ASSERT_EQ(t.Differences(s, g.visible), Strings{}) << "frame " << frame;
+        ASSERT_EQ(t.scrolls, 0) << "frame " << frame;
+        ASSERT_FALSE(t.synchronized) << "frame " << frame;
       }
-      std::string out;
-      r.Render(s, frame % 7 == 0 ? CursorShape::Underline : CursorShape::Hidden, out);
-      t.Feed(out);
-      t.ExpectShows(s, g.visible);
-      ASSERT_EQ(t.scrolls, 0) << "frame " << frame;
-      ASSERT_FALSE(t.synchronized) << "frame " << frame;
-      if (HasFailure()) return;
+      for (const auto& [name, count] : t.used) used[name] += count;
+    }
+    if (erase) {
+      for (const char* control : {"ECH", "EL", "ED", "IL", "DL", "DECSTBM", "VPA", "CHA", "CUF",
+                                  "CUB", "BS", "CR", "LF"}) {
+        EXPECT_GT(used[control], 0) << control << " never came up";
+      }
+    } else {
+      EXPECT_EQ(used["ECH"] + used["EL"], 0);
+      EXPECT_EQ(used["ED"], 3) << "only the clear of each first paint";
+      EXPECT_GT(used["IL"] + used["DL"], 0);
     }
   }
 }
@@ -460,20 +515,36 @@ TEST_F(RendererTest, LinuxConsoleShapes) {
 }
 
 TEST_F(RendererTest, RestoreHandsTheTerminalBack) {
-  Frame(screen, CursorShape::Underline);
-  screen.MoveCursor(6, 1);
-  Frame(screen);
+  Frame(ListingWindow(0), CursorShape::Underline);
+  Screen last = ListingWindow(22);  // leaves a scrolling region set
+  last.MoveCursor(6, 1);
+  Frame(last);
   std::string out;
   renderer.Restore(out);
   terminal.Feed(out);
   EXPECT_NE(out.find("\x1b[0m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "the shape was changed";
+  EXPECT_NE(out.find("\x1b[r"), std::string::npos) << "no scrolling region";
   EXPECT_TRUE(terminal.cursorVisible);
   EXPECT_TRUE(terminal.wrap);
   EXPECT_FALSE(terminal.synchronized);
   EXPECT_EQ(terminal.CursorRow(), 6);
   EXPECT_EQ(terminal.CursorColumn(), 1);
-  terminal.ExpectShows(screen, 25);  // nothing cleared
+  EXPECT_EQ(terminal.Differences(last, 25), Strings{}) << "nothing cleared";
+  terminal.Feed("\x1b[22;1H\n");
+  EXPECT_EQ(terminal.scrolls, 0) << "a line feed on row 22 no longer scrolls";
+}
+
+TEST_F(RendererTest, RestoreWritesTheCellUnderTheCursorThatAnEraseLeft) {
+  Frame(screen);  // every cell erased, none written
+  screen.MoveCursor(6, 1);
+  Frame(screen);
+  std::string out;
+  renderer.Restore(out);
+  terminal.Feed(out);
+  EXPECT_EQ(terminal.At(6, 1), (FakeTerminal::Shown{U' ', 7, 0})) << out;
+  EXPECT_EQ(terminal.CursorRow(), 6);
+  EXPECT_EQ(terminal.CursorColumn(), 1);
 }
 
 TEST_F(RendererTest, RestoreLeavesAnUnchangedShapeAlone) {
@@ -507,30 +578,12 @@ TEST_F(RendererTest, NoticeFitsTheNarrowWindowAndTheNextFrameRepaints) {
   renderer.RenderNotice("Please enlarge the window.", 10, out);
   EXPECT_NE(out.find("Please en"), std::string::npos);
   EXPECT_EQ(out.find("Please enl"), std::string::npos);
-  FakeTerminal grown(25, 80);
+  FakeTerminal grown;
+  grown.Feed(out);
   out.clear();
   renderer.Render(screen, CursorShape::Hidden, out);
   grown.Feed(out);
-  grown.ExpectShows(screen, 25);
-}
-
-TEST_F(RendererTest, FullPaintCostsLittleMoreThanTheCharacters) {
-  screen = TitleLikeScreen();
-  std::string title = Frame(screen);
-  double titleRatio =
-      static_cast<double>(title.size()) / static_cast<double>(Utf8BytesOfAllCells(screen, 25));
-  EXPECT_LE(titleRatio, 1.2);
-
-  // The work screen after the title: every cell changes colour.
-  Screen work;
-  work.ClearScreen();
-  work.MoveCursor(5, 1);
-  work.WriteText("\xd5" + std::string(77, '\xcd') + "\xb8");
-  std::string next = Frame(work);
-  double workRatio =
-      static_cast<double>(next.size()) / static_cast<double>(Utf8BytesOfAllCells(work, 25));
-  EXPECT_LE(workRatio, 1.2);
-  terminal.ExpectShows(work, 25);
+  EXPECT_EQ(grown.Differences(screen, 25), Strings{});
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "console/tty/renderer.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
+
+#include "console/tty/row_shifts.h"
+#include "console/tty/sequences.h"
 
 namespace lexiphon {
 namespace {
@@ -9,32 +14,76 @@ constexpr std::string_view kSynchronizeBegin = "\x1b[?2026h";
 constexpr std::string_view kSynchronizeEnd = "\x1b[?2026l";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-// Clear with the terminal's own colours, drop any scrolling region an earlier
-// program left, home the cursor, and stop line wrapping: with wrapping off, a
-// write to the bottom-right cell can never scroll the terminal.
-constexpr std::string_view kClearForPaint = "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?7l";
+// Drop any scrolling region an earlier program left, home the cursor, and
+// stop line wrapping: with wrapping off, a write to the bottom-right cell can
+// never scroll the terminal.
+constexpr std::string_view kTakeOver = "\x1b[r\x1b[H\x1b[?7l";
+constexpr std::string_view kClearForNotice = "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?7l";
 constexpr std::string_view kDefaultColours = "\x1b[0m";
 constexpr std::string_view kWrapOn = "\x1b[?7h";
+constexpr std::string_view kNoRegion = "\x1b[r";
+// A frame this large may reach the terminal in more than one read, so that
+// it could show half drawn; its 16 bytes of synchronized output then cost
+// little. A smaller one arrives whole anyway.
+constexpr std::size_t kSynchronizeFrom = 512;
+// How many of the promising row shifts are painted out in full.
+constexpr std::size_t kShiftsTried = 3;
+// How many of a frame's colour pairs a first paint tries to clear with.
+constexpr std::size_t kFirstPensTried = 3;
 
-void AppendNumber(std::string& out, int number) {
-  if (number >= 10) AppendNumber(out, number / 10);
-  out.push_back(static_cast<char>('0' + number % 10));
+// The colour pairs of the frame's cells, the most common first.
+std::vector<Pen> CommonPens(const PaintTarget& target, std::size_t count) {
+  std::map<std::pair<int, int>, int> counts;
+  for (int row = 1; row <= target.Rows(); ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      Colours colours = target.ColoursAt(row, column);
+      ++counts[{colours.foreground, colours.background}];
+    }
+  }
+  std::vector<std::pair<int, std::pair<int, int>>> sorted;
+  for (const auto& [colours, n] : counts) sorted.emplace_back(-n, colours);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<Pen> pens;
+  for (std::size_t i = 0; i < sorted.size() && i < count; ++i) {
+    pens.push_back(Pen{static_cast<std::int8_t>(sorted[i].second.first),
+                       static_cast<std::int8_t>(sorted[i].second.second)});
+  }
+  return pens;
 }
 
-// The cursor-forward sequence for a gap: CSI C, CSI n C.
-std::size_t ForwardCost(int gap) { return gap == 1 ? 3 : gap < 10 ? 4 : 5; }
-
-void AppendAbsoluteMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  if (row != 1 || column != 1) AppendNumber(out, row);
-  if (column != 1) {
-    out.push_back(';');
-    AppendNumber(out, column);
+std::vector<int> Backgrounds(const PaintTarget& target) {
+  std::vector<int> backgrounds;
+  for (int row = 1; row <= target.Rows(); ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      int background = target.ColoursAt(row, column).background;
+      if (std::find(backgrounds.begin(), backgrounds.end(), background) == backgrounds.end()) {
+        backgrounds.push_back(background);
+      }
+    }
   }
-  out.push_back('H');
+  return backgrounds;
+}
+
+void FillPicture(Picture& picture, int background) {
+  picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+}
+
+// Whether the plan writes or erases anything, beyond placing a visible
+// cursor at its end.
+bool Draws(const PaintPlan& plan, bool cursorShown) {
+  std::size_t moves =
+      cursorShown && !plan.steps.empty() && plan.steps.back().kind == PaintStep::Kind::Move ? 1 : 0;
+  return plan.steps.size() > moves;
 }
 
 }  // namespace
+
+struct Renderer::Choice {
+  std::string prefix;  // a clear or a shift before the painting
+  Picture picture;     // what the terminal shows after it
+  PaintPlan plan;
+  std::size_t Cost() const { return prefix.size() + plan.cost; }
+};
 
 void Renderer::Invalidate(int visibleRows) {
   visibleRows_ = std::clamp(visibleRows, 1, kScreenRows);
@@ -48,62 +97,110 @@ void Renderer::Invalidate(int visibleRows) {
 void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out) {
   modelRow_ = screen.Row();
   modelColumn_ = screen.Column();
-  const std::size_t mark = out.size();
-  out += kSynchronizeBegin;
-  const std::size_t bodyStart = out.size();
-  PaintCells(screen, out);
-  PlaceCursor(screen, cursor, out);
-  if (out.size() == bodyStart) {
-    out.resize(mark);
-  } else {
+  cursorCell_ =
+      screen.At(std::min(modelRow_, visibleRows_), std::min(modelColumn_, kScreenColumns));
+  std::optional<CursorSpot> spot;
+  if (cursor != CursorShape::Hidden) {
+    spot =
+        CursorSpot{std::min(screen.Row(), visibleRows_), std::min(screen.Column(), kScreenColumns)};
+  }
+  PaintTarget target(screen, visibleRows_, traits_.charset, spot);
+  Choice choice = Cheapest(target, spot);
+  fullPaint_ = false;
+
+  std::string body;
+  // A visible cursor would wander over the screen while it is drawn.
+  if ((!choice.prefix.empty() || Draws(choice.plan, spot.has_value())) &&
+      visibility_ != Visibility::Hidden) {
+    body += kHideCursor;
+    visibility_ = Visibility::Hidden;
+  }
+  body += choice.prefix;
+  picture_ = choice.picture;
+  SendPaint(choice.plan, target, picture_, body);
+  PlaceCursor(cursor, body);
+
+  if (traits_.synchronize && body.size() >= kSynchronizeFrom) {
+    out += kSynchronizeBegin;
+    out += body;
     out += kSynchronizeEnd;
+  } else {
+    out += body;
   }
   if (bell_) out.push_back('\a');
   bell_ = false;
 }
 
-void Renderer::PaintCells(const Screen& screen, std::string& out) {
-  bool everything = fullPaint_;
-  if (everything) {
-    out += kClearForPaint;
-    penKnown_ = false;
-    cursorKnown_ = true;
-    cursorRow_ = 1;
-    cursorColumn_ = 1;
-    fullPaint_ = false;
+// Painting over what the terminal shows, after clearing it first, or after
+// the shifts that promise most: whichever sends the fewest bytes.
+Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
+                                    std::optional<CursorSpot> spot) const {
+  auto better = [](Choice& best, Choice candidate) {
+    if (candidate.Cost() < best.Cost()) best = std::move(candidate);
+  };
+  if (fullPaint_) {
+    std::vector<Pen> pens = CommonPens(target, kFirstPensTried);
+    Choice best = FullPaint(target, spot, pens.front());
+    for (std::size_t i = 1; i < pens.size(); ++i) better(best, FullPaint(target, spot, pens[i]));
+    return best;
   }
-  bool hidden = everything;
-  for (int row = 1; row <= visibleRows_; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      const Cell& shown = shown_[(row - 1) * kScreenColumns + (column - 1)];
-      if (!everything && cell == shown) continue;
-      // A visible cursor would wander over the screen while it is drawn.
-      if (!hidden && visibility_ != Visibility::Hidden) {
-        out += kHideCursor;
-        visibility_ = Visibility::Hidden;
-      }
-      hidden = true;
-      MoveTo(row, column, out);
-      Put(cell, out);
-    }
+  Choice best = Evaluate(target, spot, "", picture_);
+  if (best.Cost() == 0) return best;
+  if (traits_.erase) {
+    for (int background : Backgrounds(target)) better(best, ClearFirst(target, spot, background));
   }
+  for (const RowShift& shift : PromisingShifts(target, picture_, traits_.erase, kShiftsTried)) {
+    Picture after = picture_;
+    std::string prefix;
+    SendShift(shift, after, prefix);
+    better(best, Evaluate(target, spot, std::move(prefix), after));
+  }
+  return best;
 }
 
-void Renderer::Put(const Cell& cell, std::string& out) {
-  SetPen(cell.colours, out);
-  out += Glyph(cell.character, traits_.charset);
-  shown_[(cursorRow_ - 1) * kScreenColumns + (cursorColumn_ - 1)] = cell;
-  ++cursorColumn_;
+Renderer::Choice Renderer::Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot,
+                                    std::string prefix, const Picture& after) const {
+  PaintPlan plan = PlanPaint(target, after, traits_.erase, spot);
+  return Choice{std::move(prefix), after, std::move(plan)};
 }
 
-void Renderer::PlaceCursor(const Screen& screen, CursorShape cursor, std::string& out) {
+// Nothing is known of the terminal: the whole of it is cleared in the pen's
+// colours, which its blanks then show where erasing takes them, and every
+// cell is painted where it does not.
+Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot,
+                                     Pen pen) const {
+  std::string prefix(kTakeOver);
+  sequences::AppendPenReset(prefix, pen);
+  sequences::AppendEraseDisplay(prefix);
+  Picture after;
+  FillPicture(after, traits_.erase ? pen.background : -1);
+  after.pen = pen;
+  after.cursorRow = 1;
+  after.cursorColumn = 1;
+  return Evaluate(target, spot, std::move(prefix), after);
+}
+
+// The whole screen erased in one background first, for a frame that shares
+// little with what the terminal shows.
+Renderer::Choice Renderer::ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
+                                      int background) const {
+  Picture after = picture_;
+  std::string prefix;
+  SendMove(CheapestMove(target, after, 1, 1), target, after, prefix);
+  Pen pen{after.pen.foreground, static_cast<std::int8_t>(background)};
+  sequences::AppendPenChange(prefix, after.pen, pen);
+  sequences::AppendEraseDisplay(prefix);
+  after.pen = pen;
+  FillPicture(after, background);
+  return Evaluate(target, spot, std::move(prefix), after);
+}
+
+void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {
   if (cursor == CursorShape::Hidden) {
     if (visibility_ != Visibility::Hidden) out += kHideCursor;
     visibility_ = Visibility::Hidden;
     return;
   }
-  MoveTo(std::min(screen.Row(), visibleRows_), std::min(screen.Column(), kScreenColumns), out);
   SetShape(cursor, out);
   if (visibility_ != Visibility::Shown) out += kShowCursor;
   visibility_ = Visibility::Shown;
@@ -121,85 +218,48 @@ void Renderer::SetShape(CursorShape shape, std::string& out) {
   shapeChanged_ = true;
 }
 
-void Renderer::MoveTo(int row, int column, std::string& out) {
-  if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
-  if (cursorKnown_ && row == cursorRow_ && column > cursorColumn_ &&
-      cursorColumn_ <= kScreenColumns) {
-    if (RewriteGap(column, out)) return;
-    int gap = column - cursorColumn_;
-    out += "\x1b[";
-    if (gap > 1) AppendNumber(out, gap);
-    out.push_back('C');
-  } else if (cursorKnown_ && column == 1 && row >= cursorRow_ && row - cursorRow_ <= 3) {
-    // A carriage return is safe even at the end of a row; the line feeds
-    // never pass the last row shown, so they cannot scroll.
-    out.push_back('\r');
-    out.append(static_cast<std::size_t>(row - cursorRow_), '\n');
-  } else {
-    AppendAbsoluteMove(out, row, column);
-  }
-  cursorKnown_ = true;
-  cursorRow_ = row;
-  cursorColumn_ = column;
-}
-
-// Writing the few unchanged cells between the cursor and the next change
-// again is cheaper than moving over them when they need no colour change.
-bool Renderer::RewriteGap(int column, std::string& out) {
-  if (!penKnown_) return false;
-  std::size_t cost = 0;
-  const Cell* row = &shown_[(cursorRow_ - 1) * kScreenColumns];
-  for (int c = cursorColumn_; c < column; ++c) {
-    if (row[c - 1].colours != pen_) return false;
-    cost += Glyph(row[c - 1].character, traits_.charset).size();
-  }
-  if (cost > ForwardCost(column - cursorColumn_)) return false;
-  for (int c = cursorColumn_; c < column; ++c) out += Glyph(row[c - 1].character, traits_.charset);
-  cursorColumn_ = column;
-  return true;
-}
-
-void Renderer::SetPen(Colours colours, std::string& out) {
-  if (penKnown_ && colours == pen_) return;
-  int foreground = colours.foreground < 8 ? 30 + colours.foreground : 90 + colours.foreground - 8;
-  out += "\x1b[0;";
-  AppendNumber(out, foreground);
-  out.push_back(';');
-  AppendNumber(out, 40 + (colours.background & 7));
-  out.push_back('m');
-  pen_ = colours;
-  penKnown_ = true;
-}
-
 void Renderer::RenderNotice(std::string_view text, int columns, std::string& out) {
-  out += kSynchronizeBegin;
-  out += kClearForPaint;
+  out += kClearForNotice;
   out += kHideCursor;
   // One cell short of the width, so that the line can never wrap.
   out += text.substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
-  out += kSynchronizeEnd;
   if (bell_) out.push_back('\a');
   bell_ = false;
   visibility_ = Visibility::Hidden;
-  penKnown_ = false;
-  cursorKnown_ = false;
   fullPaint_ = true;
 }
 
+// The cursor is shown at the end over a cell that an erase may have left in
+// the terminal's own foreground, in which some terminals draw the cursor:
+// that cell is written in the program's colours first.
+void Renderer::RewriteCursorCell(std::string& out) {
+  if (fullPaint_) return;  // nothing of the picture is known
+  const int row = std::min(modelRow_, visibleRows_);
+  const int column = std::min(modelColumn_, kScreenColumns);
+  if (picture_.At(row, column).foreground == cursorCell_.colours.foreground) return;
+  sequences::AppendCursorPosition(out, row, column);
+  Pen pen{static_cast<std::int8_t>(cursorCell_.colours.foreground),
+          static_cast<std::int8_t>(cursorCell_.colours.background)};
+  sequences::AppendPenChange(out, picture_.pen, pen);
+  out += Glyph(cursorCell_.character, traits_.charset);
+}
+
 void Renderer::Restore(std::string& out) {
+  RewriteCursorCell(out);
   out += kDefaultColours;
   if (shapeChanged_) {
     out += traits_.cursorStyle == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   }
+  // A frame cut short by an ending signal may have left any of these on.
   out += kSynchronizeEnd;
   out += kWrapOn;
-  AppendAbsoluteMove(out, std::min(modelRow_, visibleRows_),
-                     std::min(modelColumn_, kScreenColumns));
+  out += kNoRegion;
+  sequences::AppendCursorPosition(out, std::min(modelRow_, visibleRows_),
+                                  std::min(modelColumn_, kScreenColumns));
   out += kShowCursor;
   if (bell_) out.push_back('\a');
   bell_ = false;
-  penKnown_ = false;
-  cursorKnown_ = false;
+  fullPaint_ = true;
   visibility_ = Visibility::Shown;
   shape_ = CursorShape::Hidden;
   shapeChanged_ = false;

@@ -1,10 +1,9 @@
 // Brings a terminal up to date with the screen model. Pure: it keeps a copy
 // of what the terminal shows and turns the difference to a new screen into
-// terminal bytes, so that each flush sends only the cells that changed, moves
-// the cursor only where it must and changes colours only when they change.
+// the fewest terminal bytes it finds, counted, among painting the changed
+// cells, clearing first, and shifting rows with a scrolling region.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +11,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "console/tty/paint_target.h"
+#include "console/tty/painter.h"
+#include "console/tty/picture.h"
 
 namespace lexiphon {
 
@@ -23,6 +25,13 @@ enum class CursorStyle : std::uint8_t {
 struct TerminalTraits {
   Charset charset = Charset::Utf8;
   CursorStyle cursorStyle = CursorStyle::Xterm;
+  // Erased cells, and the lines a scroll brings in, take the current
+  // background (bce). Where they take the terminal's own instead, which may
+  // be light, every cell is written.
+  bool erase = true;
+  // The terminal may understand synchronized output (mode 2026); large
+  // frames are then wrapped in it, which others ignore.
+  bool synchronize = true;
 };
 
 class Renderer {
@@ -43,38 +52,34 @@ class Renderer {
   // to hold the screen; the next frame paints everything again.
   void RenderNotice(std::string_view text, int columns, std::string& out);
   // Appends the bytes that hand the terminal back: colours, cursor shape,
-  // synchronized output and line wrapping as the terminal's defaults, and the
-  // cursor shown where the model last had it.
+  // scrolling region, synchronized output and line wrapping as the
+  // terminal's defaults, and the cursor shown where the model last had it.
   void Restore(std::string& out);
 
  private:
-  void PaintCells(const Screen& screen, std::string& out);
-  void PlaceCursor(const Screen& screen, CursorShape cursor, std::string& out);
-  void MoveTo(int row, int column, std::string& out);
-  bool RewriteGap(int column, std::string& out);
-  void SetPen(Colours colours, std::string& out);
-  void Put(const Cell& cell, std::string& out);
+  struct Choice;
+
+  Choice Cheapest(const PaintTarget& target, std::optional<CursorSpot> spot) const;
+  Choice Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot, std::string prefix,
+                  const Picture& after) const;
+  Choice FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot, Pen pen) const;
+  Choice ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
+                    int background) const;
+  void PlaceCursor(CursorShape cursor, std::string& out);
+  void RewriteCursorCell(std::string& out);
   void SetShape(CursorShape shape, std::string& out);
 
   TerminalTraits traits_;
   int visibleRows_ = kScreenRows;
   bool fullPaint_ = true;
   bool bell_ = false;
-  std::array<Cell, kScreenRows * kScreenColumns> shown_{};
-
-  bool penKnown_ = false;
-  Colours pen_ = NormalColours;
-  // Where the terminal's cursor stands; column 81 means somewhere at the end
-  // of the row after a write to column 80, where only a carriage return or
-  // an absolute move is safe.
-  bool cursorKnown_ = false;
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
+  Picture picture_;
   enum class Visibility : std::uint8_t { Unknown, Hidden, Shown } visibility_ = Visibility::Unknown;
   CursorShape shape_ = CursorShape::Hidden;  // the visible shape last sent
   bool shapeChanged_ = false;
   int modelRow_ = 1;
   int modelColumn_ = 1;
+  Cell cursorCell_;  // the model's cell where its cursor stands
 };
 
 }  // namespace lexiphon

@@ -186,16 +186,25 @@ SignalWatch::~SignalWatch() {
 int SignalWatch::Descriptor() const { return gPipe[0]; }
 
 SignalEvents SignalWatch::Take() {
-  char buffer[64];
-  while (gPipe[0] >= 0 && read(gPipe[0], buffer, sizeof buffer) > 0) {
-  }
+  // Cleared only once seen set: a signal in between is taken now or, its
+  // byte still in the pipe, at the next wait.
   SignalEvents events;
-  events.resized = gResized != 0;
-  events.continued = gContinued != 0;
+  if (gResized != 0) {
+    gResized = 0;
+    events.resized = true;
+  }
+  if (gContinued != 0) {
+    gContinued = 0;
+    events.continued = true;
+  }
   events.termination = TakeTermination();
-  gResized = 0;
-  gContinued = 0;
   return events;
+}
+
+void SignalWatch::Drain() {
+  char buffer[64];
+  while (gPipe[0] >= 0 && read(gPipe[0], buffer, sizeof buffer) == sizeof buffer) {
+  }
 }
 
 void SetEmergencyRestore(int inputFd, const termios* saved, int outputFd, std::string_view bytes) {

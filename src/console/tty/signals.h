@@ -28,8 +28,11 @@ class SignalWatch {
 
   // The descriptor that becomes readable when a signal came.
   int Descriptor() const;
-  // What came since the last call; empties the pipe.
+  // What came since the last call. Reads nothing: the handlers note each
+  // signal before they write to the pipe.
   SignalEvents Take();
+  // Empties the pipe, once poll has reported it readable.
+  void Drain();
 };
 
 // What the crash handlers, a repeated termination signal and a stop put back:

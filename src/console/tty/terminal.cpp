@@ -58,8 +58,19 @@ Size TerminalSize(int output, int input) {
 std::string EmergencyBytes(CursorStyle style) {
   std::string bytes = "\x1b[0m";
   bytes += style == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  bytes += "\x1b[?2026l\x1b[?7h\x1b[999;1H\x1b[?25h";
+  bytes += "\x1b[?2026l\x1b[?7h\x1b[r\x1b[999;1H\x1b[?25h";
   return bytes;
+}
+
+// Terminals known to fill erased cells with the current background (bce).
+// GNU screen (TERM=screen*) fills them with its default colours unless told
+// otherwise, as may any terminal not known here.
+bool ErasesInBackground(std::string_view term) {
+  for (std::string_view family :
+       {"xterm", "vte", "kitty", "tmux", "rxvt", "linux", "alacritty", "foot", "wezterm"}) {
+    if (term.starts_with(family)) return true;
+  }
+  return false;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -210,7 +221,10 @@ void TerminalDevice::WaitForEvent(const Screen& screen, CursorShape cursor,
   }
   int ready = poll(fds, count, timeout);
   if (ready <= 0) return;  // the deadline, or a signal (its byte is in the pipe)
-  if (fds[0].revents != 0) HandleSignals(screen, cursor);
+  if (fds[0].revents != 0) {
+    signals_.Drain();
+    HandleSignals(screen, cursor);
+  }
   if (count == 2 && fds[1].revents != 0) ReadInput();
 }
 
@@ -272,10 +286,13 @@ void TerminalDevice::Restore() {
 TerminalSettings SettingsFromEnvironment() {
   TerminalSettings settings;
   settings.traits.charset = LocaleCharset();
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) {
-    settings.traits.cursorStyle = CursorStyle::LinuxConsole;
-  }
+  const char* variable = std::getenv("TERM");
+  std::string_view term = variable != nullptr ? variable : "";
+  if (term.starts_with("linux")) settings.traits.cursorStyle = CursorStyle::LinuxConsole;
+  settings.traits.erase = ErasesInBackground(term);
+  // Neither GNU screen nor the Linux console knows synchronized output;
+  // terminals that do often call themselves xterm.
+  settings.traits.synchronize = !term.starts_with("screen") && !term.starts_with("linux");
   // Over a network a sequence may arrive in pieces.
   if (std::getenv("SSH_CONNECTION") != nullptr) settings.escapeDelay = kRemoteEscapeDelay;
   return settings;

@@ -1,0 +1,69 @@
+// One frame as the terminal must show it: the model's cells on the rows the
+// terminal shows, with what writing each costs and where blanks run, which
+// the painter and the row shifts weigh their choices by.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/tty/picture.h"
+#include "console/tty/sequences.h"
+
+namespace lexiphon {
+
+struct CursorSpot {
+  int row;
+  int column;
+};
+
+class PaintTarget {
+ public:
+  // A visible cursor's cell counts as no blank: some terminals draw the
+  // cursor in the cell's foreground, so that cell is always written in the
+  // program's colours, never left to an erase.
+  PaintTarget(const Screen& screen, int rows, Charset charset,
+              std::optional<CursorSpot> cursor = std::nullopt);
+
+  int Rows() const { return rows_; }
+  std::uint8_t Character(int row, int column) const { return Cell(row, column).character; }
+  std::string_view Glyph(int row, int column) const { return glyphs_[Character(row, column)]; }
+  bool IsBlank(int row, int column) const { return blank_[Index(row, column)]; }
+  Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
+
+  // Whether the terminal's cell already looks like this one: the same
+  // glyph on the same background, and the same foreground unless blank.
+  bool Shows(const ShownCell& shown, int row, int column) const;
+  // Whether writing the cell with the pen makes it look right.
+  bool Fits(Pen pen, int row, int column) const;
+  // The bytes that write cells [from, to) of a row with the pen, or npos
+  // when one of them needs another pen.
+  std::size_t RewriteCost(Pen pen, int row, int from, int to) const;
+
+  // The first column after the run of blanks that starts at the cell, all
+  // on its background; kScreenColumns + 1 when the run reaches the end.
+  int BlankRunEnd(int row, int column) const;
+  // The background when the cells from the column to the end of the row are
+  // blanks on one background, else -1.
+  int BlankTail(int row, int column) const { return blankTail_[Index(row, column)]; }
+  // The same for the cells from the cell to the end of the screen.
+  int BlankToEnd(int row, int column) const;
+
+ private:
+  static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+  const lexiphon::Cell& Cell(int row, int column) const { return screen_.At(row, column); }
+  bool SameGlyph(std::uint8_t a, std::uint8_t b) const { return glyphs_[a] == glyphs_[b]; }
+
+  const Screen& screen_;
+  int rows_;
+  std::array<std::string_view, 256> glyphs_{};
+  std::array<bool, kScreenRows * kScreenColumns> blank_{};
+  std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
+  // The background when every row after this one is blank on it, else -1.
+  std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
+};
+
+}  // namespace lexiphon

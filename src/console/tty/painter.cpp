@@ -1,0 +1,550 @@
+#include "console/tty/painter.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace lexiphon {
+namespace {
+
+using sequences::CsiCost;
+using sequences::PenChangeCost;
+using Vertical = CursorMove::Vertical;
+using Horizontal = CursorMove::Horizontal;
+
+// Writing more cells again than this never beats a cursor move, which
+// takes at most five bytes on an 80-column screen.
+constexpr int kRewriteLimit = 5;
+constexpr int kPastLastColumn = kScreenColumns + 1;
+constexpr std::size_t kEraseCost = 3;  // EL and ED
+
+// After a write to the last column the cursor's column is not known.
+int Known(int column) { return column > kScreenColumns ? kColumnUnknown : column; }
+
+Pen WithBackground(Pen pen, int background) {
+  return Pen{pen.foreground, static_cast<std::int8_t>(background)};
+}
+
+Pen PenOf(Colours colours) {
+  return Pen{static_cast<std::int8_t>(colours.foreground),
+             static_cast<std::int8_t>(colours.background)};
+}
+
+// Where the terminal's cursor may go and what that costs, on the picture's
+// scrolling region.
+class Moves {
+ public:
+  Moves(const PaintTarget& target, const Picture& picture) : target_(target), picture_(picture) {}
+
+  CursorMove Cheapest(int fromRow, int fromColumn, int toRow, int toColumn, Pen pen) const {
+    CursorMove best;
+    best.vertical = Vertical::Absolute;
+    best.cost = sequences::CursorPositionCost(toRow, toColumn);
+    auto consider = [&](Vertical vertical, std::size_t verticalCost) {
+      CursorMove move = Along(toRow, fromColumn, toColumn, pen);
+      move.vertical = vertical;
+      move.cost += verticalCost;
+      if (move.cost < best.cost) best = move;
+    };
+    if (fromRow == toRow) {
+      consider(Vertical::None, 0);
+    } else {
+      consider(Vertical::RowPosition, CsiCost(toRow));
+      if (toRow > fromRow && LineFeedsStayInRegion(fromRow, toRow)) {
+        consider(Vertical::LineFeeds, static_cast<std::size_t>(toRow - fromRow));
+      }
+    }
+    best.fromColumn = fromColumn;
+    best.toRow = toRow;
+    best.toColumn = toColumn;
+    return best;
+  }
+
+ private:
+  // The cheapest way along one row.
+  CursorMove Along(int row, int from, int to, Pen pen) const {
+    CursorMove best;
+    best.horizontal = Horizontal::ColumnPosition;
+    best.cost = CsiCost(to);
+    auto consider = [&](Horizontal horizontal, std::size_t cost) {
+      if (cost < best.cost) {
+        best.horizontal = horizontal;
+        best.cost = cost;
+      }
+    };
+    if (from != kColumnUnknown) {
+      if (to == from) consider(Horizontal::None, 0);
+      if (to > from) {
+        consider(Horizontal::Forward, CsiCost(to - from));
+        if (to - from <= kRewriteLimit) consider(Horizontal::Rewrite, Rewrite(pen, row, from, to));
+      }
+      if (to < from) {
+        consider(Horizontal::Backspaces, static_cast<std::size_t>(from - to));
+        consider(Horizontal::Backward, CsiCost(from - to));
+      }
+    }
+    if (to == 1) {
+      consider(Horizontal::Return, 1);
+    } else {
+      consider(Horizontal::ReturnForward, 1 + CsiCost(to - 1));
+      if (to - 1 <= kRewriteLimit)
+        consider(Horizontal::ReturnRewrite, 1 + Rewrite(pen, row, 1, to));
+    }
+    return best;
+  }
+
+  std::size_t Rewrite(Pen pen, int row, int from, int to) const {
+    std::size_t cost = target_.RewriteCost(pen, row, from, to);
+    return cost == std::string_view::npos ? static_cast<std::size_t>(-1) / 2 : cost;
+  }
+
+  // A line feed on the region's last row scrolls the region.
+  bool LineFeedsStayInRegion(int from, int to) const {
+    int bottom = picture_.regionBottom;
+    return bottom == 0 || !(from <= bottom && bottom < to);
+  }
+
+  const PaintTarget& target_;
+  const Picture& picture_;
+};
+
+class Painter {
+ public:
+  Painter(const PaintTarget& target, const Picture& start, bool erase,
+          std::optional<CursorSpot> cursor)
+      : target_(target), start_(start), erase_(erase), cursor_(cursor), moves_(target, start) {
+    FindChanges();
+    CollectPens();
+  }
+
+  PaintPlan Solve();
+
+ private:
+  struct Node {
+    std::size_t cost;
+    int parent;
+    PaintStep step;
+    int row;
+    int column;
+    int pen;  // index into pens_
+  };
+
+  void FindChanges();
+  void CollectPens();
+  int PenIndex(Pen pen) const;
+  void PaintRow(int row);
+  void PaintRowBackwards(int row, const std::vector<int>& entries);
+  std::size_t Backwards(int row, int entry, bool record);
+  void Expand(int id);
+  void Write(const Node& node, int id);
+  void Erase(const Node& node, int id);
+  int Add(const Node& node);
+  void Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step);
+  PaintStep MoveStep(const CursorMove& move) const {
+    return PaintStep{PaintStep::Kind::Move, {}, 0, move};
+  }
+  // The first changed column at or after the column on the row, 0 for none.
+  int NextChange(int row, int column) const { return next_[row][column]; }
+
+  const PaintTarget& target_;
+  const Picture& start_;
+  bool erase_;
+  std::optional<CursorSpot> cursor_;
+  Moves moves_;
+
+  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> next_{};
+  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> previous_{};
+  std::array<bool, kScreenRows + 2> changesBelow_{};
+  std::vector<Pen> pens_;
+
+  std::vector<Node> nodes_;
+  std::vector<int> ends_;    // where each way through the rows so far stands
+  std::vector<int> finals_;  // ways that erased the rest of the screen
+  std::vector<int> best_;    // the cheapest node per column and pen on the row being painted
+  int row_ = 0;
+  // The row's stretches of changes, from the right, for painting it backwards.
+  std::vector<std::pair<int, int>> stretches_;
+};
+
+void Painter::FindChanges() {
+  for (int row = target_.Rows(); row >= 1; --row) {
+    int next = 0;
+    next_[row][kPastLastColumn] = 0;
+    for (int column = kScreenColumns; column >= 1; --column) {
+      if (!target_.Shows(start_.At(row, column), row, column)) next = column;
+      next_[row][column] = static_cast<std::uint8_t>(next);
+    }
+    int previous = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (next_[row][column] == column) previous = column;
+      previous_[row][column] = static_cast<std::uint8_t>(previous);
+    }
+    changesBelow_[row] = changesBelow_[row + 1] || (row < target_.Rows() && next_[row + 1][1] != 0);
+  }
+}
+
+// Every pen a way may hold: each foreground with each background that the
+// frame or the terminal has.
+void Painter::CollectPens() {
+  std::vector<std::int8_t> foregrounds{start_.pen.foreground};
+  std::vector<std::int8_t> backgrounds{start_.pen.background};
+  auto add = [](std::vector<std::int8_t>& list, int value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) {
+      list.push_back(static_cast<std::int8_t>(value));
+    }
+  };
+  for (int row = 1; row <= target_.Rows(); ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      Colours colours = target_.ColoursAt(row, column);
+      add(foregrounds, colours.foreground);
+      add(backgrounds, colours.background);
+    }
+  }
+  for (std::int8_t foreground : foregrounds) {
+    for (std::int8_t background : backgrounds) pens_.push_back(Pen{foreground, background});
+  }
+}
+
+int Painter::PenIndex(Pen pen) const {
+  return static_cast<int>(std::find(pens_.begin(), pens_.end(), pen) - pens_.begin());
+}
+
+int Painter::Add(const Node& node) {
+  nodes_.push_back(node);
+  return static_cast<int>(nodes_.size()) - 1;
+}
+
+void Painter::Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step) {
+  int& best = best_[static_cast<std::size_t>(column * static_cast<int>(pens_.size()) + pen)];
+  if (best >= 0 && nodes_[static_cast<std::size_t>(best)].cost <= cost) return;
+  best = Add(Node{cost, parent, step, row_, column, pen});
+}
+
+PaintPlan Painter::Solve() {
+  nodes_.push_back(Node{0, -1, {}, start_.cursorRow, start_.cursorColumn, PenIndex(start_.pen)});
+  ends_ = {0};
+  for (int row = 1; row <= target_.Rows(); ++row) {
+    if (NextChange(row, 1) != 0) PaintRow(row);
+  }
+  std::vector<int> candidates = ends_;
+  candidates.insert(candidates.end(), finals_.begin(), finals_.end());
+  int best = -1;
+  std::size_t bestCost = 0;
+  CursorMove bestMove;
+  for (int id : candidates) {
+    const Node& node = nodes_[static_cast<std::size_t>(id)];
+    CursorMove move;
+    if (cursor_) {
+      move = moves_.Cheapest(node.row, Known(node.column), cursor_->row, cursor_->column,
+                             pens_[static_cast<std::size_t>(node.pen)]);
+    }
+    if (best < 0 || node.cost + move.cost < bestCost) {
+      best = id;
+      bestCost = node.cost + move.cost;
+      bestMove = move;
+    }
+  }
+  PaintPlan plan;
+  plan.cost = bestCost;
+  for (int id = best; nodes_[static_cast<std::size_t>(id)].parent >= 0;
+       id = nodes_[static_cast<std::size_t>(id)].parent) {
+    plan.steps.push_back(nodes_[static_cast<std::size_t>(id)].step);
+  }
+  std::reverse(plan.steps.begin(), plan.steps.end());
+  if (cursor_ && bestMove.cost > 0) plan.steps.push_back(MoveStep(bestMove));
+  return plan;
+}
+
+// Every way so far goes on to the row's first change, and from there along
+// the row.
+void Painter::PaintRow(int row) {
+  row_ = row;
+  best_.assign(static_cast<std::size_t>((kPastLastColumn + 1) * static_cast<int>(pens_.size())),
+               -1);
+  int first = NextChange(row, 1);
+  for (int id : ends_) {
+    const Node& end = nodes_[static_cast<std::size_t>(id)];
+    CursorMove move = moves_.Cheapest(end.row, Known(end.column), row, first,
+                                      pens_[static_cast<std::size_t>(end.pen)]);
+    Relax(first, end.pen, end.cost + move.cost, id, MoveStep(move));
+  }
+  const std::vector<int> entries = std::move(ends_);
+  ends_.clear();
+  for (int column = first; column <= kPastLastColumn; ++column) {
+    for (std::size_t pen = 0; pen < pens_.size(); ++pen) {
+      int id = best_[static_cast<std::size_t>(column) * pens_.size() + pen];
+      if (id >= 0) Expand(id);
+    }
+  }
+  PaintRowBackwards(row, entries);
+}
+
+// The row painted from its right end to its left: each stretch of changes
+// (with the few unchanged cells inside it written again) left to right as
+// ever, then the cursor goes back to the stretch before. A row entered near
+// its right end, where the row above ended, saves the way to its left end;
+// the cheapest way in is taken.
+void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
+  stretches_.clear();
+  for (int column = NextChange(row, 1); column != 0;) {
+    int end = column;
+    for (int next = NextChange(row, end + 1); next != 0 && next - end <= kRewriteLimit - 1;
+         next = NextChange(row, end + 1)) {
+      end = next;
+    }
+    stretches_.emplace_back(column, end);
+    column = end < kScreenColumns ? NextChange(row, end + 1) : 0;
+  }
+  if (stretches_.size() < 2) return;  // one stretch is painted forwards already
+  std::reverse(stretches_.begin(), stretches_.end());
+  int best = -1;
+  std::size_t bestCost = 0;
+  for (int id : entries) {
+    std::size_t cost = Backwards(row, id, false);
+    if (best < 0 || cost < bestCost) {
+      best = id;
+      bestCost = cost;
+    }
+  }
+  Backwards(row, best, true);
+}
+
+// What painting the row backwards costs from the entry; with record, the
+// way is added as nodes and its end becomes one of the row's ends.
+std::size_t Painter::Backwards(int row, int entry, bool record) {
+  const Node& from = nodes_[static_cast<std::size_t>(entry)];
+  std::size_t cost = from.cost;
+  int parent = entry;
+  int column = Known(from.column);
+  int fromRow = from.row;
+  Pen pen = pens_[static_cast<std::size_t>(from.pen)];
+  auto step = [&](std::size_t added, const PaintStep& what, int at) {
+    cost += added;
+    if (record) parent = Add(Node{cost, parent, what, row, at, PenIndex(pen)});
+  };
+  for (auto [first, last] : stretches_) {
+    CursorMove move = moves_.Cheapest(fromRow, column, row, first, pen);
+    step(move.cost, MoveStep(move), first);
+    fromRow = row;
+    for (int at = first; at <= last; ++at) {
+      Pen with = pen;
+      if (!target_.Fits(pen, row, at)) {
+        Colours colours = target_.ColoursAt(row, at);
+        with = target_.IsBlank(row, at) ? WithBackground(pen, colours.background) : PenOf(colours);
+      }
+      std::size_t added = PenChangeCost(pen, with) + target_.Glyph(row, at).size();
+      pen = with;
+      step(added, PaintStep{PaintStep::Kind::Write, with, 0, {}}, at + 1);
+    }
+    column = Known(last + 1);
+  }
+  if (record) ends_.push_back(parent);
+  return cost;
+}
+
+void Painter::Expand(int id) {
+  const Node node = nodes_[static_cast<std::size_t>(id)];
+  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const int row = node.row;
+  const int column = node.column;
+  const int change = column <= kScreenColumns ? NextChange(row, column) : 0;
+  if (erase_ && column <= kScreenColumns && (change != 0 || changesBelow_[row])) {
+    int background = target_.BlankToEnd(row, column);
+    if (background >= 0) {
+      Pen erasing = WithBackground(pen, background);
+      PaintStep step{PaintStep::Kind::EraseBelow, erasing, 0, {}};
+      finals_.push_back(Add(Node{node.cost + PenChangeCost(pen, erasing) + kEraseCost, id, step,
+                                 row, column, PenIndex(erasing)}));
+    }
+  }
+  if (change == 0) {
+    ends_.push_back(id);
+    return;
+  }
+  if (erase_) {
+    int background = target_.BlankTail(row, column);
+    if (background >= 0) {
+      Pen erasing = WithBackground(pen, background);
+      PaintStep step{PaintStep::Kind::EraseLine, erasing, 0, {}};
+      ends_.push_back(Add(Node{node.cost + PenChangeCost(pen, erasing) + kEraseCost, id, step, row,
+                               column, PenIndex(erasing)}));
+    }
+  }
+  if (change > column) {
+    CursorMove move = moves_.Cheapest(row, column, row, change, pen);
+    Relax(change, node.pen, node.cost + move.cost, id, MoveStep(move));
+    return;
+  }
+  Write(node, id);
+  if (erase_ && target_.IsBlank(row, column)) Erase(node, id);
+}
+
+// The cell under the cursor changes: written with the pen if it fits, else
+// with its own colours or, for a blank, only its background changed.
+void Painter::Write(const Node& node, int id) {
+  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const std::size_t glyph = target_.Glyph(node.row, node.column).size();
+  auto write = [&](Pen with) {
+    PaintStep step{PaintStep::Kind::Write, with, 0, {}};
+    Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id, step);
+  };
+  if (target_.Fits(pen, node.row, node.column)) {
+    write(pen);
+    return;
+  }
+  Colours colours = target_.ColoursAt(node.row, node.column);
+  write(PenOf(colours));
+  if (target_.IsBlank(node.row, node.column)) write(WithBackground(pen, colours.background));
+}
+
+// A changed blank starts a run of blanks on one background inside the row:
+// erase the run, or just up to its last change, then move on to the next
+// change.
+void Painter::Erase(const Node& node, int id) {
+  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const int row = node.row;
+  const int column = node.column;
+  const int end = target_.BlankRunEnd(row, column);
+  if (end > kScreenColumns) return;  // the rest of the row: erasing the line is cheaper
+  Pen erasing = WithBackground(pen, target_.ColoursAt(row, column).background);
+  const int erasingIndex = PenIndex(erasing);
+  const int whole = end - column;
+  const int needed = previous_[row][end - 1] - column + 1;
+  const int counts[] = {whole, needed};
+  for (int count : std::span(counts, needed == whole ? 1 : 2)) {
+    std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
+    PaintStep step{PaintStep::Kind::EraseCharacters, erasing, count, {}};
+    int erased = Add(Node{cost, id, step, row, column, erasingIndex});
+    int next = NextChange(row, column + count);
+    if (next == 0) {
+      ends_.push_back(erased);
+      continue;
+    }
+    CursorMove move = moves_.Cheapest(row, column, row, next, erasing);
+    Relax(next, erasingIndex, cost + move.cost, erased, MoveStep(move));
+  }
+}
+
+void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, int to,
+                std::string& out) {
+  for (int column = from; column < to; ++column) {
+    out += target.Glyph(row, column);
+    picture.At(row, column) =
+        ShownCell{target.Character(row, column), picture.pen.foreground, picture.pen.background};
+  }
+}
+
+void SendPen(Pen pen, Picture& picture, std::string& out) {
+  sequences::AppendPenChange(out, picture.pen, pen);
+  picture.pen = pen;
+}
+
+void Blank(Picture& picture, int row, int from, int to) {
+  for (int column = from; column < to; ++column) {
+    picture.At(row, column) = ShownCell{' ', -1, picture.pen.background};
+  }
+}
+
+void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture,
+              std::string& out) {
+  const int row = picture.cursorRow;
+  const int column = picture.cursorColumn;
+  switch (step.kind) {
+    case PaintStep::Kind::Move:
+      SendMove(step.move, target, picture, out);
+      return;
+    case PaintStep::Kind::Write:
+      SendPen(step.pen, picture, out);
+      SendGlyphs(target, picture, row, column, column + 1, out);
+      picture.cursorColumn = column < kScreenColumns ? column + 1 : kColumnUnknown;
+      return;
+    case PaintStep::Kind::EraseCharacters:
+      SendPen(step.pen, picture, out);
+      sequences::AppendEraseCharacters(out, step.count);
+      Blank(picture, row, column, std::min(column + step.count, kPastLastColumn));
+      return;
+    case PaintStep::Kind::EraseLine:
+      SendPen(step.pen, picture, out);
+      sequences::AppendEraseLine(out);
+      Blank(picture, row, column, kPastLastColumn);
+      return;
+    case PaintStep::Kind::EraseBelow:
+      SendPen(step.pen, picture, out);
+      sequences::AppendEraseDisplay(out);
+      Blank(picture, row, column, kPastLastColumn);
+      for (int below = row + 1; below <= kScreenRows; ++below) {
+        Blank(picture, below, 1, kPastLastColumn);
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, bool erase,
+                    std::optional<CursorSpot> cursor) {
+  return Painter(target, start, erase, cursor).Solve();
+}
+
+CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column) {
+  return Moves(target, picture)
+      .Cheapest(picture.cursorRow, picture.cursorColumn, row, column, picture.pen);
+}
+
+void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& picture,
+               std::string& out) {
+  for (const PaintStep& step : plan.steps) SendStep(step, target, picture, out);
+}
+
+void SendMove(const CursorMove& move, const PaintTarget& target, Picture& picture,
+              std::string& out) {
+  const int from = picture.cursorColumn;
+  const int to = move.toColumn;
+  switch (move.vertical) {
+    case Vertical::None:
+      break;
+    case Vertical::LineFeeds:
+      out.append(static_cast<std::size_t>(move.toRow - picture.cursorRow), '\n');
+      break;
+    case Vertical::RowPosition:
+      sequences::AppendRowPosition(out, move.toRow);
+      break;
+    case Vertical::Absolute:
+      sequences::AppendCursorPosition(out, move.toRow, to);
+      break;
+  }
+  picture.cursorRow = move.toRow;
+  switch (move.horizontal) {
+    case Horizontal::None:
+      break;
+    case Horizontal::Forward:
+      sequences::AppendForward(out, to - from);
+      break;
+    case Horizontal::Backward:
+      sequences::AppendBackward(out, from - to);
+      break;
+    case Horizontal::Backspaces:
+      out.append(static_cast<std::size_t>(from - to), '\b');
+      break;
+    case Horizontal::ColumnPosition:
+      sequences::AppendColumnPosition(out, to);
+      break;
+    case Horizontal::Rewrite:
+      SendGlyphs(target, picture, move.toRow, from, to, out);
+      break;
+    case Horizontal::Return:
+      out.push_back('\r');
+      break;
+    case Horizontal::ReturnForward:
+      out.push_back('\r');
+      sequences::AppendForward(out, to - 1);
+      break;
+    case Horizontal::ReturnRewrite:
+      out.push_back('\r');
+      SendGlyphs(target, picture, move.toRow, 1, to, out);
+      break;
+  }
+  picture.cursorColumn = to;
+}
+
+}  // namespace lexiphon

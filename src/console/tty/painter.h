@@ -1,0 +1,72 @@
+// The cheapest bytes, counted, that bring the terminal from what it shows to
+// a frame. A shortest path through the rows from top to bottom: each step
+// moves the cursor the cheapest way (absolute, by row or column, by line
+// feeds, carriage return and backspaces, or by writing the unchanged cells
+// between again), writes a cell, or erases a run of blanks, the rest of a
+// row or the rest of the screen in the background they all share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/tty/paint_target.h"
+#include "console/tty/picture.h"
+
+namespace lexiphon {
+
+struct CursorMove {
+  enum class Vertical : std::uint8_t { None, LineFeeds, RowPosition, Absolute };
+  enum class Horizontal : std::uint8_t {
+    None,
+    Forward,
+    Backward,
+    Backspaces,
+    ColumnPosition,
+    Rewrite,        // writes the cells on the way again
+    Return,         // carriage return to column 1
+    ReturnForward,  // carriage return, then forward
+    ReturnRewrite,  // carriage return, then the first cells of the row again
+  };
+  Vertical vertical = Vertical::None;
+  Horizontal horizontal = Horizontal::None;
+  int fromColumn = kColumnUnknown;
+  int toRow = 1;
+  int toColumn = 1;
+  std::size_t cost = 0;
+};
+
+struct PaintStep {
+  enum class Kind : std::uint8_t { Move, Write, EraseCharacters, EraseLine, EraseBelow };
+  Kind kind = Kind::Move;
+  Pen pen;        // the pen a write or an erase needs
+  int count = 0;  // the cells an EraseCharacters erases
+  CursorMove move;
+};
+
+struct PaintPlan {
+  std::size_t cost = 0;
+  std::vector<PaintStep> steps;
+};
+
+// The cheapest plan from the picture to the target. With erase, erased
+// cells take the pen's background; without, erasing is never used. When
+// the cursor is to be shown, the plan ends with it at the spot, which must
+// be the target's.
+PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, bool erase,
+                    std::optional<CursorSpot> cursor);
+
+// Appends the plan's bytes and brings the picture along with the terminal.
+void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& picture,
+               std::string& out);
+
+// The cheapest way for the cursor from where the picture has it to a cell,
+// with the picture's pen; public for the tests that hold each way's price
+// against its bytes.
+CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column);
+void SendMove(const CursorMove& move, const PaintTarget& target, Picture& picture,
+              std::string& out);
+
+}  // namespace lexiphon

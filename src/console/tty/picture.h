@@ -1,0 +1,43 @@
+// What the terminal shows, as far as the renderer knows it: the cells with
+// their colours, the cursor, the pen and the scrolling region.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/screen.h"
+#include "console/tty/sequences.h"
+
+namespace lexiphon {
+
+// A colour of -1 in a shown cell is one the program never uses: the
+// terminal's default, or not known. A blank's foreground does not show, so
+// an erased blank keeps whatever foreground the erase left.
+struct ShownCell {
+  std::uint8_t character = ' ';
+  std::int8_t foreground = -1;
+  std::int8_t background = -1;
+};
+
+// The cursor column 0 stands for a column not known: after a write to the
+// last column (the cursor stays there or waits to wrap, depending on the
+// terminal) and after lines are inserted or deleted (some terminals then
+// return the cursor to the first column).
+constexpr int kColumnUnknown = 0;
+
+struct Picture {
+  std::array<ShownCell, kScreenRows * kScreenColumns> cells{};
+  Pen pen;
+  int cursorRow = 1;
+  int cursorColumn = kColumnUnknown;
+  // The scrolling region; 0 for none (the whole terminal scrolls).
+  int regionTop = 0;
+  int regionBottom = 0;
+
+  ShownCell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  const ShownCell& At(int row, int column) const {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+};
+
+}  // namespace lexiphon

@@ -1,0 +1,33 @@
+// Shifting rows with a scrolling region and inserted or deleted lines, where
+// that lines the rows the terminal shows up with new rows that differ less:
+// which shifts may pay, by an estimate of what painting each row would cost
+// after it, and the bytes of a shift.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console/tty/paint_target.h"
+#include "console/tty/picture.h"
+
+namespace lexiphon {
+
+struct RowShift {
+  int top;  // the scrolling region, rows top to bottom
+  int bottom;
+  int lines;       // > 0: the rows move down; < 0: up
+  int background;  // what the rows brought in show, where erasing fills them; else -1
+};
+
+// The shifts whose estimate beats painting without one, best first, at most
+// `count`. With erase, the rows a shift brings in are blank in a background
+// of the pen's; without, they show nothing known.
+std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
+                                      std::size_t count);
+
+// Appends the bytes of the shift (pen, region, cursor to the region's top,
+// IL or DL) and brings the picture along.
+void SendShift(const RowShift& shift, Picture& picture, std::string& out);
+
+}  // namespace lexiphon

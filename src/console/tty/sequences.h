@@ -1,0 +1,166 @@
+// The terminal sequences the renderer sends, each written by one function
+// that either appends it to a frame or only counts its bytes: the renderer
+// weighs its choices by exactly the bytes it will send.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lexiphon {
+
+// Counts what would be appended, for pricing a choice before making it.
+struct ByteCount {
+  std::size_t size = 0;
+  void push_back(char) { ++size; }
+  ByteCount& operator+=(std::string_view text) {
+    size += text.size();
+    return *this;
+  }
+};
+
+// A colour pair as the terminal holds it; -1 is the terminal's own default,
+// which only a reset leaves.
+struct Pen {
+  std::int8_t foreground = -1;
+  std::int8_t background = -1;
+  friend bool operator==(Pen, Pen) = default;
+};
+
+namespace sequences {
+
+template <class Out>
+void AppendNumber(Out& out, int number) {
+  if (number >= 10) AppendNumber(out, number / 10);
+  out.push_back(static_cast<char>('0' + number % 10));
+}
+
+// CSI n <final>, leaving out n where it is the default of 1.
+template <class Out>
+void AppendCsi(Out& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out.push_back(final);
+}
+
+// CUP, leaving out a row or column of 1.
+template <class Out>
+void AppendCursorPosition(Out& out, int row, int column) {
+  out += "\x1b[";
+  if (row != 1) AppendNumber(out, row);
+  if (column != 1) {
+    out.push_back(';');
+    AppendNumber(out, column);
+  }
+  out.push_back('H');
+}
+
+template <class Out>
+void AppendRowPosition(Out& out, int row) {  // VPA: the column stays
+  AppendCsi(out, row, 'd');
+}
+
+template <class Out>
+void AppendColumnPosition(Out& out, int column) {  // CHA: the row stays
+  AppendCsi(out, column, 'G');
+}
+
+template <class Out>
+void AppendForward(Out& out, int columns) {  // CUF
+  AppendCsi(out, columns, 'C');
+}
+
+template <class Out>
+void AppendBackward(Out& out, int columns) {  // CUB
+  AppendCsi(out, columns, 'D');
+}
+
+template <class Out>
+void AppendEraseCharacters(Out& out, int count) {  // ECH: the cursor stays
+  AppendCsi(out, count, 'X');
+}
+
+template <class Out>
+void AppendEraseLine(Out& out) {  // EL: from the cursor to the end of the row
+  out += "\x1b[K";
+}
+
+template <class Out>
+void AppendEraseDisplay(Out& out) {  // ED: from the cursor to the end of the screen
+  out += "\x1b[J";
+}
+
+// DECSTBM for rows top to bottom (the top left out when it is 1); the
+// terminal then homes the cursor.
+template <class Out>
+void AppendScrollRegion(Out& out, int top, int bottom) {
+  out += "\x1b[";
+  if (top != 1) AppendNumber(out, top);
+  out.push_back(';');
+  AppendNumber(out, bottom);
+  out.push_back('r');
+}
+
+template <class Out>
+void AppendInsertLines(Out& out, int count) {  // IL at the cursor's row
+  AppendCsi(out, count, 'L');
+}
+
+template <class Out>
+void AppendDeleteLines(Out& out, int count) {  // DL at the cursor's row
+  AppendCsi(out, count, 'M');
+}
+
+// SGR from one pen to another: only the parts that change, and nothing when
+// none does. The pen must be known; colours are always explicit.
+template <class Out>
+void AppendPenChange(Out& out, Pen from, Pen to) {
+  bool foreground = from.foreground != to.foreground;
+  bool background = from.background != to.background;
+  if (!foreground && !background) return;
+  out += "\x1b[";
+  if (foreground) {
+    out.push_back(to.foreground < 8 ? '3' : '9');
+    out.push_back(static_cast<char>('0' + to.foreground % 8));
+  }
+  if (foreground && background) out.push_back(';');
+  if (background) {
+    out.push_back('4');
+    out.push_back(static_cast<char>('0' + to.background % 8));
+  }
+  out.push_back('m');
+}
+
+// SGR that resets everything and sets a pen, for a terminal whose state is
+// not known.
+template <class Out>
+void AppendPenReset(Out& out, Pen to) {
+  out += "\x1b[0;";
+  out.push_back(to.foreground < 8 ? '3' : '9');
+  out.push_back(static_cast<char>('0' + to.foreground % 8));
+  out += ";4";
+  out.push_back(static_cast<char>('0' + to.background % 8));
+  out.push_back('m');
+}
+
+template <class Append>
+std::size_t Cost(Append append) {
+  ByteCount count;
+  append(count);
+  return count.size;
+}
+
+inline std::size_t PenChangeCost(Pen from, Pen to) {
+  int parts = (from.foreground != to.foreground) + (from.background != to.background);
+  return parts == 0 ? 0 : parts == 1 ? 5 : 8;
+}
+
+inline std::size_t CsiCost(int n) { return n == 1 ? 3 : n < 10 ? 4 : n < 100 ? 5 : 6; }
+
+inline std::size_t CursorPositionCost(int row, int column) {
+  return Cost([&](ByteCount& out) { AppendCursorPosition(out, row, column); });
+}
+
+}  // namespace sequences
+}  // namespace lexiphon

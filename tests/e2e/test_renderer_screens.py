@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The screens the renderer leaves in a real terminal, cell for cell and
+colours included. Three programs run side by side on the same keys through
+two sessions (234-5678 listed on the screen, all 17 screens; 555-1234 listed
+to a file, with the name entry's visible cursor) and the closing notice:
+
+- TERM=tmux-256color: tmux fills erased cells with the current background,
+  so the renderer erases, clears and shifts rows with a scrolling region.
+  tmux's capture leaves out cells that were erased and never written, so
+  this program runs in a tmux server of its own and is seen through a
+  client attached in the harness's pane, which must draw every cell;
+- TERM=screen: as under GNU screen, erased cells would take the terminal's
+  own colours, so the renderer writes every cell;
+- the reference, also TERM=screen, painted afresh before each comparison (a
+  SIGWINCH makes it paint every cell of the screen from nothing).
+
+At each wait both show exactly what the reference shows; after the end, what
+it was left showing. A blank's foreground does not show and tmux keeps none
+for an erased cell, so with TERM=tmux-256color blanks are compared by their
+background alone, except under the visible cursor, which some terminals draw
+in the cell's foreground. With TERM=screen the foreground of blanks counts
+too: an erase would leave tmux's default there, so a stray one shows.
+Nowhere may a cell show the terminal's default colours, which on a light
+theme would not be the program's black."""
+from __future__ import annotations
+
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from harness import Screen, Terminal, expect, run  # noqa: E402
+from listing import QUESTION, display  # noqa: E402
+
+ENTRY = "Please type in the phone number:"
+
+
+def differences(screen: Screen, reference: Screen, blank_foregrounds: bool,
+                cursor=None) -> list[str]:
+    found = []
+    for row in range(1, 26):
+        for column in range(1, 81):
+            mine, theirs = screen.cell(row, column), reference.cell(row, column)
+            under_cursor = cursor is not None and cursor.visible and \
+                (cursor.row, cursor.column) == (row, column)
+            foreground_shows = mine.char != " " or blank_foregrounds or under_cursor
+            if mine.char != theirs.char or mine.bg != theirs.bg or \
+                    (foreground_shows and mine.fg != theirs.fg):
+                found.append(f"row {row} column {column}: {mine} instead of {theirs}")
+    return found
+
+
+class Nested:
+    """The program in a tmux server of its own, seen in a harness terminal
+    through an attached client."""
+
+    def __init__(self, binary: str, env: dict[str, str]):
+        self.dir = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-inner-"))
+        self.socket = f"lexiphon-e2e-inner-{os.getpid()}"
+        self.rc_file = self.dir / "rc"
+        settings = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
+        self.command = (f"env LC_ALL=C.UTF-8 {settings} {shlex.quote(str(Path(binary).resolve()))}"
+                        f"; echo $? > {shlex.quote(str(self.rc_file))}; exec sleep 600")
+        attach = self.dir / "attach"
+        attach.write_text(f"#!/bin/sh\nexec tmux -u -L {self.socket} -f /dev/null attach -t main\n")
+        attach.chmod(0o755)
+        self.view = Terminal(str(attach))
+
+    def _tmux(self, *args: str) -> None:
+        subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *args], check=True,
+                       cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def start(self) -> None:
+        self._tmux("start-server", ";", "set-option", "-g", "status", "off", ";",
+                   "new-session", "-d", "-s", "main", "-x", "80", "-y", "25", "-c", str(self.dir),
+                   "sh -c " + shlex.quote(self.command))
+        self.view.start()
+
+    def close(self) -> None:
+        self.view.close()
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def exit_status(self, timeout: float) -> int | None:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.rc_file.exists() and self.rc_file.read_text().strip():
+                return int(self.rc_file.read_text())
+            time.sleep(0.05)
+        return None
+
+    def __getattr__(self, name):  # keys, screens and the cursor go through the view
+        return getattr(self.view, name)
+
+
+class Side:
+    """The three programs, driven together."""
+
+    def __init__(self, binary: str):
+        self.erasing = Nested(binary, env={"TERM": "tmux-256color"})
+        self.writing = Terminal(binary, env={"TERM": "screen"})
+        self.reference = Terminal(binary, env={"TERM": "screen"})
+        self.all = [self.erasing, self.writing, self.reference]
+
+    def __enter__(self) -> "Side":
+        for term in self.all:
+            term.start()
+        self.reference_pid = self.reference.program_pid()
+        return self
+
+    def __exit__(self, *exc) -> None:
+        for term in self.all:
+            term.close()
+
+    def type(self, keys: str) -> None:
+        for term in self.all:
+            term.type(keys)
+
+    def wait(self, shows, what: str, timeout: float = 15) -> None:
+        for term in self.all:
+            term.wait_until(shows, timeout, what)
+
+    def compare(self, what: str, still=None, repaint: bool = True) -> None:
+        """Both screens against the reference, painted afresh first."""
+        if repaint:
+            os.kill(self.reference_pid, signal.SIGWINCH)
+            time.sleep(0.1)
+        screens = [term.settle(quiet=0.3) for term in self.all]
+        if still is not None:  # a timed screen must not have moved on meanwhile
+            for screen in screens:
+                expect(still(screen), f"{what}: moved on before the comparison", screen)
+        reference = screens[2]
+        for screen in screens:
+            expect(all(cell.bg is not None for row in screen.cells[:25] for cell in row[:80]),
+                   f"{what}: a cell shows the terminal's default background", screen)
+        for term, screen, name, blanks in ((self.erasing, screens[0], "tmux-256color", False),
+                                           (self.writing, screens[1], "screen", True)):
+            cursor = term.cursor()
+            found = differences(screen, reference, blanks, cursor)
+            expect(not found, f"{what}, TERM={name}: "
+                   + "; ".join(found[:8]) + f"\n{screen.dump()}\nreference:\n"
+                   + reference.dump())
+            theirs = self.reference.cursor()
+            expect(cursor.visible == theirs.visible and
+                   (not cursor.visible or (cursor.row, cursor.column) == (theirs.row, theirs.column)),
+                   f"{what}, TERM={name}: cursor {cursor} instead of {theirs}", screen)
+
+
+def enter_digits(side: Side, digits: str) -> None:
+    for n in range(1, len(digits) + 1):
+        side.type(digits[n - 1])
+        shown = display(digits[:n]) if n > 3 else digits[:n]
+        side.wait(lambda s: s.text(10, 38).startswith(shown), f"the digits {shown}")
+        side.compare(f"after the digits {shown}")
+
+
+def test(binary):
+    with Side(binary) as side:
+        side.wait(lambda s: "Version 1.1" in s, "the title screen")
+        side.compare("title screen", still=lambda s: "Version 1.1" in s)
+        side.wait(lambda s: ENTRY in s.text(10), "the work screen")
+        side.compare("work screen")
+        enter_digits(side, "2345678")
+        side.wait(lambda s: "Send output to" in s.text(13), "the menu")
+
+        side.type("s")
+        for number in range(1, 18):
+            stop = f"Screen {number} of 17"
+            side.wait(lambda s: stop in s.text(23) or (number == 17 and QUESTION in s),
+                      stop, timeout=20)
+            side.compare(stop)
+            if number < 17:
+                side.type(" ")
+
+        side.type("y")
+        side.wait(lambda s: ENTRY in s.text(10) and QUESTION not in s, "a fresh work screen")
+        side.compare("fresh work screen")
+        side.type("5551234")
+        side.wait(lambda s: "Send output to" in s.text(13), "the menu for 555-1234")
+        side.compare("menu for 555-1234")
+        side.type("d")
+        side.wait(lambda s: "555-1234.LST" in s.text(13), "the name entry")
+        side.compare("name entry, cursor shown")
+        side.type("\r")
+        side.wait(lambda s: QUESTION in s.text(17), "the question after the file")
+        side.compare("after the file listing")
+
+        side.type("n")
+        for term in side.all:
+            expect(term.exit_status(timeout=10) == 0, "exit status 0")
+        side.compare("closing notice, after the end", repaint=False)
+
+
+if __name__ == "__main__":
+    run(test)
