@@ -96,21 +96,12 @@ def screen_listing(binary, cwd, digits, stops):
     pause_cpu = program.cpu_ns() - cpu_before
     program.type(digits)
     program.read_until("rinter")
-    program.drain()
-    before = len(program.output)
-    program.type("s")
-    # Each stop ends one update of the terminal; the text of the stop line
-    # is sent only once, since it stays in place from screen to screen.
-    for _ in range(stops):
-        program.read_until("\x1b[?2026l")
-        program.drain(0.05)
-        program.type(" ")
+    program.type("s" + " " * stops)
     program.read_until("another number?")
     program.drain()
-    listing_bytes = len(program.output) - before
     peak = program.peak_kib()
     program.finish()
-    return start_to_title, pause_cpu, listing_bytes, peak
+    return start_to_title, pause_cpu, peak
 
 
 def file_listing(binary, cwd, digits, wrapper=()):
@@ -155,14 +146,13 @@ def main():
     build = Path(sys.argv[1])
     binary = str((build / "lexiphon").resolve())
     with tempfile.TemporaryDirectory(prefix="lexiphon-bench-") as cwd:
-        title, pause_cpu, listing_bytes, peak_many = screen_listing(binary, cwd, "2345678", 16)
-        _, _, _, peak_one = screen_listing(binary, cwd, "1001010", 0)
+        title, pause_cpu, peak_many = screen_listing(binary, cwd, "2345678", 16)
+        _, _, peak_one = screen_listing(binary, cwd, "1001010", 0)
         elapsed, peak_file = file_listing(binary, cwd, "2345678")
         calls = write_calls(binary, cwd, "3456789")
         rows = [
             ("process start to title screen", f"{title * 1000:.1f} ms", ""),
             ("CPU time during the 5 s title pause", f"{pause_cpu / 1e6:.2f} ms", "< 5 ms"),
-            ("terminal bytes, 17-screen listing (whole process)", f"{listing_bytes}", ""),
             ("Enter to 'Disk write completed.', 2187 words", f"{elapsed * 1000:.2f} ms",
              "< 1 ms + one fdatasync"),
             ("one fdatasync of 27045 bytes, alone", f"{fdatasync_ms(cwd):.2f} ms", ""),

@@ -315,6 +315,29 @@ TEST_F(RendererTest, RowStartsRewriteTheFirstCellsInsteadOfMoving) {
   EXPECT_NE(out.find("X\n\r" + ListingLine(7).substr(0, 2) + "Y"), std::string::npos) << out;
 }
 
+// Rows painted from the right end start with a line feed that keeps the
+// column, unless the terminal's driver turns it into CR LF (the keyboard is
+// a pipe, so its output processing stays on).
+TEST_F(RendererTest, LineFeedsKeepTheColumnOnlyWhereTheDriverLetsThem) {
+  for (bool returns : {false, true}) {
+    SCOPED_TRACE(returns ? "line feeds return" : "line feeds keep the column");
+    Renderer r{TerminalTraits{}};
+    r.SetLineFeedReturns(returns);
+    FakeTerminal::Options options;
+    options.lineFeedReturns = returns;
+    FakeTerminal t(options);
+    std::string all;
+    for (int first : {0, 22, 44, 66}) {
+      std::string out;
+      r.Render(ListingWindow(first), CursorShape::Hidden, out);
+      t.Feed(out);
+      all += out;
+      EXPECT_EQ(t.Differences(ListingWindow(first), 25), Strings{});
+    }
+    EXPECT_EQ(all.find("\n\b") != std::string::npos, !returns);
+  }
+}
+
 // A visible cursor over a blank that an erase left may be drawn in the
 // terminal's own foreground; that cell is written in the program's.
 TEST_F(RendererTest, CursorCellKeepsTheProgramsForegroundAfterAnErase) {
@@ -398,8 +421,10 @@ TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
     int rows, columns, visible;
     bool deferredWrap;
     bool linesKeepColumn;
-  } const geometries[] = {
-      {25, 80, 25, true, false}, {24, 80, 24, false, true}, {30, 100, 25, false, false}};
+    bool lineFeedReturns;
+  } const geometries[] = {{25, 80, 25, true, false, false},
+                          {24, 80, 24, false, true, false},
+                          {30, 100, 25, false, false, true}};
   for (bool erase : {true, false}) {
     std::map<std::string, int> used;
     for (const Geometry& g : geometries) {

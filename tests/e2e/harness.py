@@ -30,7 +30,10 @@ does that); capture-pane -N keeps trailing blanks only up to the last cell
 written, so rows are padded to 80; with -e the colour state carries over from
 one row to the next, so the capture is parsed as one stream; cursor shapes
 cannot be queried (record_output() keeps what the program sends, so look for
-the sequence there).
+the sequence there); capture-pane leaves out cells that were erased and never
+written, background and all, so panes get TERM=screen, where the program
+writes every cell instead of erasing (test_renderer_screens.py sees an
+erasing program through a client attached in a pane, which draws them).
 
 A script built on run() exits 0 when the test passes, 1 when it fails and 77
 (skipped) when tmux is missing.
@@ -257,6 +260,7 @@ class Terminal:
             script += f"{self._after}; "
         script += "exec sleep 600"
         self._tmux("start-server", ";", "set-option", "-g", "status", "off", ";",
+                   "set-option", "-g", "default-terminal", "screen", ";",
                    "new-session", "-d", "-s", "main", "-x", str(self.columns),
                    "-y", str(self.rows), "-c", str(self.cwd), "sh -c " + shlex.quote(script))
         self._started = True

@@ -61,6 +61,7 @@ std::size_t FakeTerminal::Step(std::string_view b, std::size_t i) {
   } else if (c == '\n') {
     ++used["LF"];
     LineFeed();
+    if (options_.lineFeedReturns) column_ = 0;
   } else if (c == '\b') {
     ++used["BS"];
     column_ = std::max(column_ - 1, 0);

@@ -26,6 +26,9 @@ class FakeTerminal {
     // After IL and DL the cursor stays in its column (the Linux console)
     // instead of going to the first (xterm).
     bool linesKeepColumn = false;
+    // A line feed also returns to the first column, as through a driver
+    // whose output processing turns it into CR LF.
+    bool lineFeedReturns = false;
   };
   // A colour of -1 is the terminal's default; an erased cell's foreground is
   // kErased, since a blank does not show it.

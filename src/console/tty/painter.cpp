@@ -41,7 +41,8 @@ class Moves {
     best.vertical = Vertical::Absolute;
     best.cost = sequences::CursorPositionCost(toRow, toColumn);
     auto consider = [&](Vertical vertical, std::size_t verticalCost) {
-      CursorMove move = Along(toRow, fromColumn, toColumn, pen);
+      bool returns = vertical == Vertical::LineFeeds && picture_.lineFeedReturns;
+      CursorMove move = Along(toRow, returns ? 1 : fromColumn, toColumn, pen);
       move.vertical = vertical;
       move.cost += verticalCost;
       if (move.cost < best.cost) best = move;
@@ -498,13 +499,14 @@ void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& pictur
 
 void SendMove(const CursorMove& move, const PaintTarget& target, Picture& picture,
               std::string& out) {
-  const int from = picture.cursorColumn;
+  int from = picture.cursorColumn;
   const int to = move.toColumn;
   switch (move.vertical) {
     case Vertical::None:
       break;
     case Vertical::LineFeeds:
       out.append(static_cast<std::size_t>(move.toRow - picture.cursorRow), '\n');
+      if (picture.lineFeedReturns) from = 1;
       break;
     case Vertical::RowPosition:
       sequences::AppendRowPosition(out, move.toRow);

@@ -33,6 +33,8 @@ struct Picture {
   // The scrolling region; 0 for none (the whole terminal scrolls).
   int regionTop = 0;
   int regionBottom = 0;
+  // A line feed also returns the cursor to column 1 (the driver's ONLCR).
+  bool lineFeedReturns = false;
 
   ShownCell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
   const ShownCell& At(int row, int column) const {

@@ -174,6 +174,7 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
   sequences::AppendEraseDisplay(prefix);
   Picture after;
   FillPicture(after, traits_.erase ? pen.background : -1);
+  after.lineFeedReturns = traits_.lineFeedReturns;
   after.pen = pen;
   after.cursorRow = 1;
   after.cursorColumn = 1;

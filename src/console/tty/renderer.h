@@ -32,6 +32,9 @@ struct TerminalTraits {
   // The terminal may understand synchronized output (mode 2026); large
   // frames are then wrapped in it, which others ignore.
   bool synchronize = true;
+  // The terminal's driver turns a line feed into CR LF: its output
+  // processing stays on when the keyboard is not the terminal.
+  bool lineFeedReturns = false;
 };
 
 class Renderer {
@@ -42,6 +45,9 @@ class Renderer {
   // next frame clears it and paints every cell of the rows it shows, which
   // are rows 1 to visibleRows of the model.
   void Invalidate(int visibleRows);
+  // Whether the terminal's driver turns line feeds into CR LF, from the
+  // next frame that paints everything on.
+  void SetLineFeedReturns(bool returns) { traits_.lineFeedReturns = returns; }
   // The bell sounds with the next frame.
   void RingBell() { bell_ = true; }
   // Appends the bytes that make the terminal show the screen, with the

@@ -53,6 +53,15 @@ Size TerminalSize(int output, int input) {
   return Size{kScreenRows, kScreenColumns};
 }
 
+// Whether the screen's driver turns a line feed into CR LF: its output
+// processing stays on where raw mode was set on another descriptor (the
+// keyboard is a pipe). Output to a file or a pipe passes unchanged.
+bool LineFeedReturns(int output) {
+  termios modes{};
+  if (tcgetattr(output, &modes) != 0) return false;
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | ONLRET)) != 0;
+}
+
 // What a crash or a stop writes: the terminal's defaults back and the cursor
 // shown at the start of the bottom row, where the shell's message goes.
 std::string EmergencyBytes(CursorStyle style) {
@@ -159,6 +168,8 @@ void TerminalDevice::TakeSize() {
   size_ = TerminalSize(output_, input_);
   tooSmall_ = size_.rows < kLeastRows || size_.columns < kLeastColumns;
   noticeShown_ = false;
+  // Whoever had the terminal meanwhile may have changed its modes.
+  renderer_.SetLineFeedReturns(LineFeedReturns(output_));
   renderer_.Invalidate(std::min(size_.rows, kScreenRows));
 }
 
