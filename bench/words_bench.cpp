@@ -1,8 +1,8 @@
 // The cost of the word lists: one whole enumeration of 2187 words to a
 // channel that discards everything, through the failure wrapper that the
 // list file and the printer use, and into the screen model; the whole screen
-// listing; and what the terminal receives for a 17-screen listing against the
-// UTF-8 bytes of the cells that changed.
+// listing. What the terminal receives for the listing is bench/terminal_bytes'
+// figure, from the real program's frames.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,8 +12,6 @@
 #include <new>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/tty/renderer.h"
 #include "frames/frames.h"
 #include "program.h"
 #include "session/number_entry.h"
@@ -165,102 +163,6 @@ void BM_ListToScreen(benchmark::State& state) {
   ReportPerWord(state, 0);
 }
 BENCHMARK(BM_ListToScreen);
-
-// The bytes of escape sequences and line controls in a frame: what moves the
-// cursor and sets colours rather than showing a character.
-std::size_t ControlBytes(std::string_view bytes) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      ++count;
-    } else if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::size_t end = i + 2;
-      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
-      count += end + 1 - i;
-      i = end;
-    }
-  }
-  return count;
-}
-
-// Renders every screen the program would show into terminal bytes, and adds
-// up, from the first wait of the listing on, what the terminal receives and
-// the UTF-8 bytes of the cells that changed since the last frame.
-class RenderingDevice final : public ScriptedDevice {
- public:
-  bool counting = false;
-  std::size_t bytesSent = 0;
-  std::size_t changedCellBytes = 0;
-  std::size_t controlBytes = 0;  // escape sequences, CR and LF: all but glyphs
-  int frames = 0;
-
- protected:
-  void Shown(const Screen& screen, CursorShape cursor) override {
-    out_.clear();
-    renderer_.Render(screen, cursor, out_);
-    std::size_t changed = 0;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        Cell& last = last_[(row - 1) * kScreenColumns + (column - 1)];
-        const Cell& cell = screen.At(row, column);
-        if (cell == last) continue;
-        changed += Glyph(cell.character, Charset::Utf8).size();
-        last = cell;
-      }
-    }
-    if (!counting) return;
-    bytesSent += out_.size();
-    controlBytes += ControlBytes(out_);
-    changedCellBytes += changed;
-    if (!out_.empty()) ++frames;
-  }
-
- private:
-  Renderer renderer_{TerminalTraits{}};
-  std::string out_;
-  std::array<Cell, kScreenRows * kScreenColumns> last_{};
-};
-
-// One whole session through the driver: the number, S, the 16 stops, the
-// question. Counting starts once the terminal shows the menu.
-void BM_TerminalBytesFor17Screens(benchmark::State& state) {
-  std::size_t sent = 0;
-  std::size_t changed = 0;
-  std::size_t control = 0;
-  int frames = 0;
-  for (auto _ : state) {
-    auto device = std::make_unique<RenderingDevice>();
-    RenderingDevice& terminal = *device;
-    auto program = MakeProgram(std::move(device), kNoZeroOrOne);
-    terminal.Type(std::string(kNoZeroOrOne) + "s" + std::string(16, ' '));
-    try {
-      DrawWorkScreen(*program);
-      EnterPhoneNumber(*program);
-      PlanWords(*program);
-      // The menu's wait: the last frame before the listing, not counted.
-      std::string menuKey = program->console.ReadKey();
-      benchmark::DoNotOptimize(menuKey);
-      terminal.counting = true;
-      ListToScreen(*program);
-      program->console.WriteLine("");
-      program->console.WriteLine("");
-      program->console.MoveToColumn(3);
-      program->console.WriteLine("Select another number?");
-      program->console.ReadKey();  // the question's wait; no key is left
-    } catch (const InputEnded&) {
-    }
-    sent = terminal.bytesSent;
-    changed = terminal.changedCellBytes;
-    control = terminal.controlBytes;
-    frames = terminal.frames;
-  }
-  state.counters["bytes_sent"] = static_cast<double>(sent);
-  state.counters["changed_cell_bytes"] = static_cast<double>(changed);
-  state.counters["ratio"] = static_cast<double>(sent) / static_cast<double>(changed);
-  state.counters["control_bytes"] = static_cast<double>(control);
-  state.counters["frames"] = frames;
-}
-BENCHMARK(BM_TerminalBytesFor17Screens)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lexiphon

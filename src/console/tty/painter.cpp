@@ -17,6 +17,8 @@ using Horizontal = CursorMove::Horizontal;
 constexpr int kRewriteLimit = 5;
 constexpr int kPastLastColumn = kScreenColumns + 1;
 constexpr std::size_t kEraseCost = 3;  // EL and ED
+// Room for the ways a whole screen's search keeps, so that it rarely grows.
+constexpr std::size_t kNodesReserved = 8192;
 
 // After a write to the last column the cursor's column is not known.
 int Known(int column) { return column > kScreenColumns ? kColumnUnknown : column; }
@@ -122,13 +124,22 @@ class Painter {
 
  private:
   struct Node {
-    std::size_t cost;
-    int parent;
+    std::uint32_t cost;
+    std::int32_t parent;
     PaintStep step;
-    int row;
-    int column;
-    int pen;  // index into pens_
+    std::int8_t row;
+    std::int8_t column;
+    std::uint8_t pen;  // index into pens_
   };
+  static Node MakeNode(std::size_t cost, int parent, const PaintStep& step, int row, int column,
+                       int pen) {
+    return Node{static_cast<std::uint32_t>(cost),
+                parent,
+                step,
+                static_cast<std::int8_t>(row),
+                static_cast<std::int8_t>(column),
+                static_cast<std::uint8_t>(pen)};
+  }
 
   void FindChanges();
   void CollectPens();
@@ -141,8 +152,11 @@ class Painter {
   void Erase(const Node& node, int id);
   int Add(const Node& node);
   void Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step);
-  PaintStep MoveStep(const CursorMove& move) const {
+  static PaintStep MoveStep(const CursorMove& move) {
     return PaintStep{PaintStep::Kind::Move, {}, 0, move};
+  }
+  static PaintStep Step(PaintStep::Kind kind, Pen pen, int count = 0) {
+    return PaintStep{kind, pen, static_cast<std::uint8_t>(count), {}};
   }
   // The first changed column at or after the column on the row, 0 for none.
   int NextChange(int row, int column) const { return next_[row][column]; }
@@ -215,14 +229,22 @@ int Painter::Add(const Node& node) {
   return static_cast<int>(nodes_.size()) - 1;
 }
 
+// A node in the row's table has no children before its column is reached,
+// so a cheaper way there takes its place.
 void Painter::Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step) {
   int& best = best_[static_cast<std::size_t>(column * static_cast<int>(pens_.size()) + pen)];
-  if (best >= 0 && nodes_[static_cast<std::size_t>(best)].cost <= cost) return;
-  best = Add(Node{cost, parent, step, row_, column, pen});
+  Node node = MakeNode(cost, parent, step, row_, column, pen);
+  if (best < 0) {
+    best = Add(node);
+  } else if (cost < nodes_[static_cast<std::size_t>(best)].cost) {
+    nodes_[static_cast<std::size_t>(best)] = node;
+  }
 }
 
 PaintPlan Painter::Solve() {
-  nodes_.push_back(Node{0, -1, {}, start_.cursorRow, start_.cursorColumn, PenIndex(start_.pen)});
+  nodes_.reserve(kNodesReserved);
+  nodes_.push_back(
+      MakeNode(0, -1, {}, start_.cursorRow, start_.cursorColumn, PenIndex(start_.pen)));
   ends_ = {0};
   for (int row = 1; row <= target_.Rows(); ++row) {
     if (NextChange(row, 1) != 0) PaintRow(row);
@@ -321,7 +343,7 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
   Pen pen = pens_[static_cast<std::size_t>(from.pen)];
   auto step = [&](std::size_t added, const PaintStep& what, int at) {
     cost += added;
-    if (record) parent = Add(Node{cost, parent, what, row, at, PenIndex(pen)});
+    if (record) parent = Add(MakeNode(cost, parent, what, row, at, PenIndex(pen)));
   };
   for (auto [first, last] : stretches_) {
     CursorMove move = moves_.Cheapest(fromRow, column, row, first, pen);
@@ -335,7 +357,7 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
       }
       std::size_t added = PenChangeCost(pen, with) + target_.Glyph(row, at).size();
       pen = with;
-      step(added, PaintStep{PaintStep::Kind::Write, with, 0, {}}, at + 1);
+      step(added, Step(PaintStep::Kind::Write, with), at + 1);
     }
     column = Known(last + 1);
   }
@@ -353,9 +375,9 @@ void Painter::Expand(int id) {
     int background = target_.BlankToEnd(row, column);
     if (background >= 0) {
       Pen erasing = WithBackground(pen, background);
-      PaintStep step{PaintStep::Kind::EraseBelow, erasing, 0, {}};
-      finals_.push_back(Add(Node{node.cost + PenChangeCost(pen, erasing) + kEraseCost, id, step,
-                                 row, column, PenIndex(erasing)}));
+      finals_.push_back(Add(MakeNode(node.cost + PenChangeCost(pen, erasing) + kEraseCost, id,
+                                     Step(PaintStep::Kind::EraseBelow, erasing), row, column,
+                                     PenIndex(erasing))));
     }
   }
   if (change == 0) {
@@ -366,9 +388,9 @@ void Painter::Expand(int id) {
     int background = target_.BlankTail(row, column);
     if (background >= 0) {
       Pen erasing = WithBackground(pen, background);
-      PaintStep step{PaintStep::Kind::EraseLine, erasing, 0, {}};
-      ends_.push_back(Add(Node{node.cost + PenChangeCost(pen, erasing) + kEraseCost, id, step, row,
-                               column, PenIndex(erasing)}));
+      ends_.push_back(
+          Add(MakeNode(node.cost + PenChangeCost(pen, erasing) + kEraseCost, id,
+                       Step(PaintStep::Kind::EraseLine, erasing), row, column, PenIndex(erasing))));
     }
   }
   if (change > column) {
@@ -386,8 +408,8 @@ void Painter::Write(const Node& node, int id) {
   const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
   const std::size_t glyph = target_.Glyph(node.row, node.column).size();
   auto write = [&](Pen with) {
-    PaintStep step{PaintStep::Kind::Write, with, 0, {}};
-    Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id, step);
+    Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id,
+          Step(PaintStep::Kind::Write, with));
   };
   if (target_.Fits(pen, node.row, node.column)) {
     write(pen);
@@ -414,8 +436,8 @@ void Painter::Erase(const Node& node, int id) {
   const int counts[] = {whole, needed};
   for (int count : std::span(counts, needed == whole ? 1 : 2)) {
     std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
-    PaintStep step{PaintStep::Kind::EraseCharacters, erasing, count, {}};
-    int erased = Add(Node{cost, id, step, row, column, erasingIndex});
+    int erased = Add(MakeNode(cost, id, Step(PaintStep::Kind::EraseCharacters, erasing, count), row,
+                              column, erasingIndex));
     int next = NextChange(row, column + count);
     if (next == 0) {
       ends_.push_back(erased);

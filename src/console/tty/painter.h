@@ -30,19 +30,20 @@ struct CursorMove {
     ReturnForward,  // carriage return, then forward
     ReturnRewrite,  // carriage return, then the first cells of the row again
   };
+  // Small, since the search keeps thousands of steps.
   Vertical vertical = Vertical::None;
   Horizontal horizontal = Horizontal::None;
-  int fromColumn = kColumnUnknown;
-  int toRow = 1;
-  int toColumn = 1;
-  std::size_t cost = 0;
+  std::int8_t fromColumn = kColumnUnknown;
+  std::int8_t toRow = 1;
+  std::int8_t toColumn = 1;
+  std::uint8_t cost = 0;
 };
 
 struct PaintStep {
   enum class Kind : std::uint8_t { Move, Write, EraseCharacters, EraseLine, EraseBelow };
   Kind kind = Kind::Move;
-  Pen pen;        // the pen a write or an erase needs
-  int count = 0;  // the cells an EraseCharacters erases
+  Pen pen;                 // the pen a write or an erase needs
+  std::uint8_t count = 0;  // the cells an EraseCharacters erases
   CursorMove move;
 };
 

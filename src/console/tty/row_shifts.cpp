@@ -56,8 +56,30 @@ struct Scored {
   long saving;
 };
 
+// The best shifts so far, most saving first.
+class Best {
+ public:
+  explicit Best(std::size_t count) : count_(count) {}
+  void Offer(const Scored& candidate) {
+    if (best_.size() == count_ && best_.back().saving >= candidate.saving) return;
+    auto at = std::find_if(best_.begin(), best_.end(),
+                           [&](const Scored& s) { return s.saving < candidate.saving; });
+    best_.insert(at, candidate);
+    if (best_.size() > count_) best_.pop_back();
+  }
+  std::vector<RowShift> Shifts() const {
+    std::vector<RowShift> shifts;
+    for (const Scored& s : best_) shifts.push_back(s.shift);
+    return shifts;
+  }
+
+ private:
+  std::size_t count_;
+  std::vector<Scored> best_;
+};
+
 // Every region and distance, scored by what it saves against no shift.
-void ScoreShifts(const Estimates& e, int rows, std::vector<Scored>& scored) {
+void ScoreShifts(const Estimates& e, int rows, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
       for (int lines = 1; lines <= bottom - top; ++lines) {
@@ -69,8 +91,7 @@ void ScoreShifts(const Estimates& e, int rows, std::vector<Scored>& scored) {
             saving += static_cast<long>(e.rows[row][row]) - static_cast<long>(e.rows[row][source]);
           }
           if (saving > 0) {
-            scored.push_back(
-                Scored{RowShift{top, bottom, direction * lines, e.background}, saving});
+            best.Offer(Scored{RowShift{top, bottom, direction * lines, e.background}, saving});
           }
         }
       }
@@ -82,7 +103,7 @@ void ScoreShifts(const Estimates& e, int rows, std::vector<Scored>& scored) {
 
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
-  std::vector<Scored> scored;
+  Best best(count);
   if (erase) {
     std::array<bool, 8> seen{};
     for (int row = 1; row <= target.Rows(); ++row) {
@@ -90,17 +111,13 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
         int background = target.ColoursAt(row, column).background & 7;
         if (seen[background]) continue;
         seen[background] = true;
-        ScoreShifts(EstimateRows(target, picture, background), target.Rows(), scored);
+        ScoreShifts(EstimateRows(target, picture, background), target.Rows(), best);
       }
     }
   } else {
-    ScoreShifts(EstimateRows(target, picture, -1), target.Rows(), scored);
+    ScoreShifts(EstimateRows(target, picture, -1), target.Rows(), best);
   }
-  std::sort(scored.begin(), scored.end(),
-            [](const Scored& a, const Scored& b) { return a.saving > b.saving; });
-  std::vector<RowShift> shifts;
-  for (std::size_t i = 0; i < scored.size() && i < count; ++i) shifts.push_back(scored[i].shift);
-  return shifts;
+  return best.Shifts();
 }
 
 void SendShift(const RowShift& shift, Picture& picture, std::string& out) {
