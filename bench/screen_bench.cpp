@@ -1,8 +1,9 @@
 // The cost of one short write to the screen model, and the processor time the
 // renderer takes to find the bytes for the real program's frames: the title
 // screen on a terminal that shows something unknown, the work screen after
-// it, and a listing screen after the one before (the frame that tries the
-// most row shifts). The bytes themselves are bench/terminal_bytes' figures.
+// it, the menu after the digits (a small change, as most frames are), and a
+// listing screen after the one before (the frame that tries the most row
+// shifts). The bytes themselves are bench/terminal_bytes' figures.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -61,6 +62,11 @@ BENCHMARK(BM_RenderTitleScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderWorkScreenAfterTitle(benchmark::State& state) { RenderFrame(state, "work screen"); }
 BENCHMARK(BM_RenderWorkScreenAfterTitle)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderMenuAfterTheDigits(benchmark::State& state) {
+  RenderFrame(state, "digit 7 and the menu");
+}
+BENCHMARK(BM_RenderMenuAfterTheDigits)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderListingScreen(benchmark::State& state) { RenderFrame(state, "listing screen 2"); }
 BENCHMARK(BM_RenderListingScreen)->Unit(benchmark::kMicrosecond);

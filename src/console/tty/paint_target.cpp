@@ -1,6 +1,22 @@
 #include "console/tty/paint_target.h"
 
 namespace lexiphon {
+namespace {
+
+std::array<std::uint8_t, 256> GlyphKeys(Charset charset) {
+  std::array<std::uint8_t, 256> keys{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int key = 0;
+    while (Glyph(static_cast<std::uint8_t>(key), charset) !=
+           Glyph(static_cast<std::uint8_t>(byte), charset)) {
+      ++key;
+    }
+    keys[byte] = static_cast<std::uint8_t>(key);
+  }
+  return keys;
+}
+
+}  // namespace
 
 PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
                          std::optional<CursorSpot> cursor)
@@ -8,10 +24,18 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   for (int byte = 0; byte < 256; ++byte) {
     glyphs_[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), charset);
   }
+  static const std::array<std::uint8_t, 256> utf8Keys = GlyphKeys(Charset::Utf8);
+  static const std::array<std::uint8_t, 256> asciiKeys = GlyphKeys(Charset::Ascii);
+  glyphKeys_ = charset == Charset::Utf8 ? utf8Keys : asciiKeys;
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       bool underCursor = cursor && cursor->row == row && cursor->column == column;
-      blank_[Index(row, column)] = Glyph(row, column) == " " && !underCursor;
+      const int index = Index(row, column);
+      const lexiphon::Cell& cell = Cell(row, column);
+      blank_[index] = Glyph(row, column) == " " && !underCursor;
+      packed_[index] =
+          Packed(glyphKeys_[cell.character], cell.colours.foreground, cell.colours.background);
+      masks_[index] = blank_[index] ? 0xFFFF00U : 0xFFFFFFU;
     }
   }
   for (int row = rows_; row >= 1; --row) {
@@ -29,13 +53,6 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     int below = blankBelow_[row + 1];
     blankBelow_[row] = static_cast<std::int8_t>(below == -2 || below == whole ? whole : -1);
   }
-}
-
-bool PaintTarget::Shows(const ShownCell& shown, int row, int column) const {
-  const lexiphon::Cell& cell = Cell(row, column);
-  return shown.background == cell.colours.background &&
-         SameGlyph(shown.character, cell.character) &&
-         (IsBlank(row, column) || shown.foreground == cell.colours.foreground);
 }
 
 bool PaintTarget::Fits(Pen pen, int row, int column) const {

@@ -36,7 +36,17 @@ class PaintTarget {
 
   // Whether the terminal's cell already looks like this one: the same
   // glyph on the same background, and the same foreground unless blank.
-  bool Shows(const ShownCell& shown, int row, int column) const;
+  bool Shows(const ShownCell& shown, int row, int column) const {
+    return Shows(Pack(shown), row, column);
+  }
+  // The same for a shown cell packed once, for comparing it many times.
+  std::uint32_t Pack(const ShownCell& shown) const {
+    return Packed(glyphKeys_[shown.character], shown.foreground, shown.background);
+  }
+  bool Shows(std::uint32_t packed, int row, int column) const {
+    int index = Index(row, column);
+    return ((packed ^ packed_[index]) & masks_[index]) == 0;
+  }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const;
   // The bytes that write cells [from, to) of a row with the pen, or npos
@@ -55,12 +65,22 @@ class PaintTarget {
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
   const lexiphon::Cell& Cell(int row, int column) const { return screen_.At(row, column); }
-  bool SameGlyph(std::uint8_t a, std::uint8_t b) const { return glyphs_[a] == glyphs_[b]; }
+  static std::uint32_t Packed(std::uint8_t key, int foreground, int background) {
+    return std::uint32_t{key} << 16 | std::uint32_t{static_cast<std::uint8_t>(background)} << 8 |
+           std::uint32_t{static_cast<std::uint8_t>(foreground)};
+  }
 
   const Screen& screen_;
   int rows_;
   std::array<std::string_view, 256> glyphs_{};
+  // The first byte with the same glyph: bytes that look alike (all the
+  // stand-ins of an ASCII terminal) compare equal.
+  std::array<std::uint8_t, 256> glyphKeys_{};
   std::array<bool, kScreenRows * kScreenColumns> blank_{};
+  // Each cell as glyph key, background and foreground, and which of them
+  // must match: a blank's foreground need not.
+  std::array<std::uint32_t, kScreenRows * kScreenColumns> packed_{};
+  std::array<std::uint32_t, kScreenRows * kScreenColumns> masks_{};
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};

@@ -68,6 +68,20 @@ void FillPicture(Picture& picture, int background) {
   picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
 }
 
+// The glyph bytes of the cells the picture does not show as the target has
+// them: what any painting from it must send at least.
+std::size_t GlyphBytesToWrite(const PaintTarget& target, const Picture& picture) {
+  std::size_t bytes = 0;
+  for (int row = 1; row <= target.Rows(); ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!target.Shows(picture.At(row, column), row, column)) {
+        bytes += target.Glyph(row, column).size();
+      }
+    }
+  }
+  return bytes;
+}
+
 // Whether the plan writes or erases anything, beyond placing a visible
 // cursor at its end.
 bool Draws(const PaintPlan& plan, bool cursorShown) {
@@ -147,12 +161,15 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   Choice best = Evaluate(target, spot, "", picture_);
   if (best.Cost() == 0) return best;
   if (traits_.erase) {
-    for (int background : Backgrounds(target)) better(best, ClearFirst(target, spot, background));
+    for (int background : Backgrounds(target)) {
+      if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
+    }
   }
   for (const RowShift& shift : PromisingShifts(target, picture_, traits_.erase, kShiftsTried)) {
     Picture after = picture_;
     std::string prefix;
     SendShift(shift, after, prefix);
+    if (prefix.size() + GlyphBytesToWrite(target, after) >= best.Cost()) continue;
     better(best, Evaluate(target, spot, std::move(prefix), after));
   }
   return best;
@@ -182,9 +199,11 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
 }
 
 // The whole screen erased in one background first, for a frame that shares
-// little with what the terminal shows.
-Renderer::Choice Renderer::ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
-                                      int background) const {
+// little with what the terminal shows; nothing when even writing no more
+// than the cells the erase leaves wrong would cost the bound or more.
+std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
+                                                     std::optional<CursorSpot> spot, int background,
+                                                     std::size_t bound) const {
   Picture after = picture_;
   std::string prefix;
   SendMove(CheapestMove(target, after, 1, 1), target, after, prefix);
@@ -193,6 +212,7 @@ Renderer::Choice Renderer::ClearFirst(const PaintTarget& target, std::optional<C
   sequences::AppendEraseDisplay(prefix);
   after.pen = pen;
   FillPicture(after, background);
+  if (prefix.size() + GlyphBytesToWrite(target, after) >= bound) return std::nullopt;
   return Evaluate(target, spot, std::move(prefix), after);
 }
 

@@ -69,8 +69,8 @@ class Renderer {
   Choice Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot, std::string prefix,
                   const Picture& after) const;
   Choice FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot, Pen pen) const;
-  Choice ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
-                    int background) const;
+  std::optional<Choice> ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
+                                   int background, std::size_t bound) const;
   void PlaceCursor(CursorShape cursor, std::string& out);
   void RewriteCursorCell(std::string& out);
   void SetShape(CursorShape shape, std::string& out);

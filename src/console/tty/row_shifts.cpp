@@ -36,19 +36,28 @@ struct Estimates {
   int background = -1;  // of the rows brought in
 };
 
-Estimates EstimateRows(const PaintTarget& target, const Picture& picture, int background) {
+Estimates EstimateRows(const PaintTarget& target, const Picture& picture) {
+  std::array<std::uint32_t, kScreenRows * kScreenColumns> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = target.Pack(picture.cells[i]);
   Estimates estimates;
-  estimates.background = background;
-  const ShownCell blank{' ', -1, static_cast<std::int8_t>(background)};
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int source = 1; source <= target.Rows(); ++source) {
-      estimates.rows[row][source] = RowEstimate(
-          target, row, [&](int column) -> const ShownCell& { return picture.At(source, column); });
+      const std::uint32_t* shown = &packed[static_cast<std::size_t>(source - 1) * kScreenColumns];
+      estimates.rows[row][source] =
+          RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
     }
-    estimates.rows[row][0] =
-        RowEstimate(target, row, [&](int) -> const ShownCell& { return blank; });
   }
   return estimates;
+}
+
+// The rows a shift brings in: blank in the background, or, at -1, showing
+// nothing known.
+void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& estimates) {
+  estimates.background = background;
+  const std::uint32_t blank = target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  for (int row = 1; row <= target.Rows(); ++row) {
+    estimates.rows[row][0] = RowEstimate(target, row, [&](int) { return blank; });
+  }
 }
 
 struct Scored {
@@ -78,22 +87,49 @@ class Best {
   std::vector<Scored> best_;
 };
 
-// Every region and distance, scored by what it saves against no shift.
+// Sums of the estimates over runs of rows, each in O(1) once built: of each
+// row where it stands, of each row brought in blank, and of each row showing
+// the one `lines` rows away.
+class RowSums {
+ public:
+  RowSums(const Estimates& e, int rows) {
+    for (int row = 1; row <= rows; ++row) {
+      stay_[row] = stay_[row - 1] + static_cast<long>(e.rows[row][row]);
+      blank_[row] = blank_[row - 1] + static_cast<long>(e.rows[row][0]);
+      for (int lines = -(rows - 1); lines <= rows - 1; ++lines) {
+        int source = row - lines;
+        long moved = source >= 1 && source <= rows ? static_cast<long>(e.rows[row][source]) : 0;
+        moved_[Shift(lines)][row] = moved_[Shift(lines)][row - 1] + moved;
+      }
+    }
+  }
+  long Stay(int first, int last) const { return stay_[last] - stay_[first - 1]; }
+  long Blank(int first, int last) const { return blank_[last] - blank_[first - 1]; }
+  long Moved(int lines, int first, int last) const {
+    return moved_[Shift(lines)][last] - moved_[Shift(lines)][first - 1];
+  }
+
+ private:
+  static std::size_t Shift(int lines) { return static_cast<std::size_t>(lines + kScreenRows); }
+  std::array<long, kScreenRows + 1> stay_{};
+  std::array<long, kScreenRows + 1> blank_{};
+  std::array<std::array<long, kScreenRows + 1>, 2 * kScreenRows + 1> moved_{};
+};
+
+// Every region and distance, scored by what it saves against no shift: the
+// rows that move show the rows `lines` away, those brought in are blank.
 void ScoreShifts(const Estimates& e, int rows, Best& best) {
+  const RowSums sums(e, rows);
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
+      const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
       for (int lines = 1; lines <= bottom - top; ++lines) {
-        for (int direction : {1, -1}) {
-          long saving = -static_cast<long>(kShiftEstimate);
-          for (int row = top; row <= bottom; ++row) {
-            int source = row - direction * lines;
-            if (source < top || source > bottom) source = 0;
-            saving += static_cast<long>(e.rows[row][row]) - static_cast<long>(e.rows[row][source]);
-          }
-          if (saving > 0) {
-            best.Offer(Scored{RowShift{top, bottom, direction * lines, e.background}, saving});
-          }
-        }
+        long down =
+            before - sums.Moved(lines, top + lines, bottom) - sums.Blank(top, top + lines - 1);
+        long up = before - sums.Moved(-lines, top, bottom - lines) -
+                  sums.Blank(bottom - lines + 1, bottom);
+        if (down > 0) best.Offer(Scored{RowShift{top, bottom, lines, e.background}, down});
+        if (up > 0) best.Offer(Scored{RowShift{top, bottom, -lines, e.background}, up});
       }
     }
   }
@@ -104,6 +140,7 @@ void ScoreShifts(const Estimates& e, int rows, Best& best) {
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
   Best best(count);
+  Estimates estimates = EstimateRows(target, picture);
   if (erase) {
     std::array<bool, 8> seen{};
     for (int row = 1; row <= target.Rows(); ++row) {
@@ -111,11 +148,13 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
         int background = target.ColoursAt(row, column).background & 7;
         if (seen[background]) continue;
         seen[background] = true;
-        ScoreShifts(EstimateRows(target, picture, background), target.Rows(), best);
+        EstimateBroughtIn(target, background, estimates);
+        ScoreShifts(estimates, target.Rows(), best);
       }
     }
   } else {
-    ScoreShifts(EstimateRows(target, picture, -1), target.Rows(), best);
+    EstimateBroughtIn(target, -1, estimates);
+    ScoreShifts(estimates, target.Rows(), best);
   }
   return best.Shifts();
 }
