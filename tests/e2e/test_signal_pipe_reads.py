@@ -7,25 +7,14 @@ listing and the closing notice: no read of the pipe ever finds it empty
 from __future__ import annotations
 
 import re
-import shlex
 import shutil
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import SKIP, Terminal, expect, run  # noqa: E402
+from harness import SKIP, Terminal, expect, run, under_strace  # noqa: E402
 from listing import QUESTION  # noqa: E402
-
-
-def traced(binary: str, directory: Path, log: Path) -> str:
-    """A program of the same name that runs the real one under strace."""
-    wrapper = directory / Path(binary).name
-    wrapper.write_text(f"#!/bin/sh\nexec strace -f -qq -o {shlex.quote(str(log))} "
-                       "-e trace=pipe,pipe2,read -e signal=SIGWINCH "
-                       f"{shlex.quote(str(Path(binary).resolve()))}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
 
 
 def test(binary):
@@ -35,7 +24,10 @@ def test(binary):
     directory = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-strace-"))
     log = directory / "strace.log"
     try:
-        with Terminal(traced(binary, directory, log)) as term:
+        # The last -o is the one strace writes to.
+        traced = under_strace(binary, directory, "-o", str(log), "-e", "trace=pipe,pipe2,read",
+                              "-e", "signal=SIGWINCH")
+        with Terminal(traced) as term:
             term.wait_for_text("Please type in the phone number:", timeout=20, row=10)
             term.type("1001010")
             term.wait_for_text("Send output to", row=13)
