@@ -49,7 +49,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the shared libraries the program links, by dpkg-shlibdeps.
+# libcups is loaded only to print through CUPS, so it is recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(LEXIPHON_WITH_CUPS)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION
     "LEXIPHON lists every letter word that a seven-digit telephone number spells

@@ -1,4 +1,5 @@
 // The spooler over libcups: IPP requests to the server that libcups finds.
+// libcups is loaded with the first request (cups_library.h).
 //
 // Each request opens a connection of its own and closes it, so that a server
 // restarted between two printouts is simply found again; only a document
@@ -7,7 +8,6 @@
 // times a second.
 #ifdef LEXIPHON_WITH_CUPS
 
-#include <cups/cups.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
@@ -15,6 +15,7 @@
 #include <csignal>
 #include <utility>
 
+#include "console/channels/cups_library.h"
 #include "console/channels/spooler.h"
 #include "console/program_end.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr double kTickSeconds = 0.1;
 constexpr const char* kDocumentName = "LEXIPHON";
+
+// Only called once LoadCupsLibrary has found the library.
+const CupsLibrary& Cups() { return *LoadCupsLibrary(); }
 
 std::int64_t NowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -66,15 +70,14 @@ SpoolerAnswer AnswerOf(ipp_status_t status) {
 
 std::string PrinterUri(const std::string& queue) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", queue.c_str());
+  Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                          Cups().ippPort(), "/printers/%s", queue.c_str());
   return uri;
 }
 
 class CupsSpooler final : public Spooler {
  public:
   explicit CupsSpooler(int patienceMilliseconds) : patience_(patienceMilliseconds) {
-    cupsSetPasswordCB2(NoPassword, nullptr);
     // A server that goes away answers a write with EPIPE, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
   }
@@ -83,51 +86,56 @@ class CupsSpooler final : public Spooler {
   CupsSpooler& operator=(const CupsSpooler&) = delete;
 
   SpoolerResult<std::optional<std::string>> DefaultDestination() override {
+    if (!Ready()) return {std::nullopt, SpoolerAnswer::Unreachable};
     Request request(*this);
     Connection connection(*this);
     if (!connection) return {std::nullopt, NoAnswer()};
-    cups_dest_t* dest = cupsGetNamedDest(connection.http, nullptr, nullptr);
+    cups_dest_t* dest = Cups().cupsGetNamedDest(connection.http, nullptr, nullptr);
     if (dest != nullptr) {
       std::string name = dest->name;
-      cupsFreeDests(1, dest);
+      Cups().cupsFreeDests(1, dest);
       return {std::move(name), SpoolerAnswer::Done};
     }
     // The one request whose outcome libcups gives only as its last error.
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {std::nullopt, SpoolerAnswer::Done};
+    if (Cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+      return {std::nullopt, SpoolerAnswer::Done};
     return {std::nullopt, NoAnswer()};
   }
 
   SpoolerResult<QueueState> StateOf(const std::string& queue) override {
+    if (!Ready()) return {{}, SpoolerAnswer::Unreachable};
     Request request(*this);
     static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
                                           "printer-is-accepting-jobs"};
     ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    Cups().ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(kWanted)), nullptr, kWanted);
     Response response = Ask(ask, "/");
     if (!response.Ok()) return {{}, response.answer};
     return {StateIn(response.ipp), SpoolerAnswer::Done};
   }
 
   SpoolerResult<SpoolerJob> CreateJob(const std::string& queue, const std::string& title) override {
+    if (!Ready()) return {{}, SpoolerAnswer::Unreachable};
     Request request(*this);
     ipp_t* ask = NewRequest(IPP_OP_CREATE_JOB, queue);
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    Cups().ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     Response response = Ask(ask, ("/printers/" + queue).c_str());
     if (!response.Ok()) return {{}, response.answer};
-    ipp_attribute_t* id = ippFindAttribute(response.ipp, "job-id", IPP_TAG_INTEGER);
+    ipp_attribute_t* id = Cups().ippFindAttribute(response.ipp, "job-id", IPP_TAG_INTEGER);
     if (id == nullptr) return {{}, SpoolerAnswer::Refused};
-    return {SpoolerJob{queue, ippGetInteger(id, 0)}, SpoolerAnswer::Done};
+    return {SpoolerJob{queue, Cups().ippGetInteger(id, 0)}, SpoolerAnswer::Done};
   }
 
   SpoolerAnswer StartDocument(const SpoolerJob& job) override {
+    if (!Ready()) return SpoolerAnswer::Unreachable;
     DropDocument();
     Request request(*this);
     document_ = Connect();
     if (document_ == nullptr) return NoAnswer();
     documentQueue_ = job.queue;
-    const http_status_t status =
-        cupsStartDocument(document_, job.queue.c_str(), job.id, kDocumentName, CUPS_FORMAT_TEXT, 1);
+    const http_status_t status = Cups().cupsStartDocument(document_, job.queue.c_str(), job.id,
+                                                          kDocumentName, CUPS_FORMAT_TEXT, 1);
     if (status == HTTP_STATUS_CONTINUE) return SpoolerAnswer::Done;
     DropDocument();
     // An answer of the server's own: not authorized, no such job ...
@@ -137,14 +145,14 @@ class CupsSpooler final : public Spooler {
   SpoolerAnswer Write(std::string_view bytes) override {
     if (document_ == nullptr) return SpoolerAnswer::Refused;
     Request request(*this);
-    const http_status_t status = cupsWriteRequestData(document_, bytes.data(), bytes.size());
+    const http_status_t status = Cups().cupsWriteRequestData(document_, bytes.data(), bytes.size());
     if (status != HTTP_STATUS_CONTINUE) {
       DropDocument();
       // The server answered before the document was over: it refuses it.
       return status == HTTP_STATUS_ERROR ? NoAnswer() : SpoolerAnswer::Refused;
     }
     // Streamed as it comes, not held until libcups's buffer is full.
-    if (httpFlushWrite(document_) < 0) return DocumentFailure();
+    if (Cups().httpFlushWrite(document_) < 0) return DocumentFailure();
     return SpoolerAnswer::Done;
   }
 
@@ -153,10 +161,10 @@ class CupsSpooler final : public Spooler {
   SpoolerAnswer FinishDocument() override {
     if (document_ == nullptr) return SpoolerAnswer::Refused;
     Request request(*this);
-    ipp_t* response = cupsGetResponse(document_, ("/printers/" + documentQueue_).c_str());
+    ipp_t* response = Cups().cupsGetResponse(document_, ("/printers/" + documentQueue_).c_str());
     if (response == nullptr) return DocumentFailure();
-    const SpoolerAnswer answer = AnswerOf(ippGetStatusCode(response));
-    ippDelete(response);
+    const SpoolerAnswer answer = AnswerOf(Cups().ippGetStatusCode(response));
+    Cups().ippDelete(response);
     DropDocument();
     return answer;
   }
@@ -166,15 +174,23 @@ class CupsSpooler final : public Spooler {
     // Ended from outside, the program asks nothing more: the server drops the
     // unfinished document with its connection, and the empty job prints
     // nothing.
-    if (PendingTermination() != 0) return SpoolerAnswer::Unreachable;
+    if (PendingTermination() != 0 || !Ready()) return SpoolerAnswer::Unreachable;
     Request request(*this, /*mayEnd=*/false);
     ipp_t* ask = NewRequest(IPP_OP_CANCEL_JOB, job.queue);
-    ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
+    Cups().ippAddInteger(ask, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.id);
     Response response = Ask(ask, "/jobs/", /*mayEnd=*/false);
     return response.answer;
   }
 
  private:
+  // Loads libcups with the first request; false when the machine has none.
+  bool Ready() {
+    if (LoadCupsLibrary() == nullptr) return false;
+    if (!passwordRefused_) Cups().cupsSetPasswordCB2(NoPassword, nullptr);
+    passwordRefused_ = true;
+    return true;
+  }
+
   // One request: its deadline, and the redraw signals held back meanwhile.
   class Request {
    public:
@@ -195,7 +211,7 @@ class CupsSpooler final : public Spooler {
   struct Connection {
     explicit Connection(CupsSpooler& spooler) : http(spooler.Connect()) {}
     ~Connection() {
-      if (http != nullptr) httpClose(http);
+      if (http != nullptr) Cups().httpClose(http);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -205,9 +221,10 @@ class CupsSpooler final : public Spooler {
 
   http_t* Connect() {
     const int remaining = static_cast<int>(deadline_ - NowMilliseconds());
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                remaining > 0 ? remaining : 1, nullptr);
-    if (http != nullptr) httpSetTimeout(http, kTickSeconds, &CupsSpooler::Tick, this);
+    http_t* http =
+        Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                            Cups().cupsEncryption(), 1, remaining > 0 ? remaining : 1, nullptr);
+    if (http != nullptr) Cups().httpSetTimeout(http, kTickSeconds, &CupsSpooler::Tick, this);
     return http;
   }
 
@@ -232,15 +249,16 @@ class CupsSpooler final : public Spooler {
     Response() = default;
     Response(Response&& other) noexcept
         : ipp(std::exchange(other.ipp, nullptr)), answer(other.answer) {}
-    ~Response() { ippDelete(ipp); }
+    ~Response() { Cups().ippDelete(ipp); }
     bool Ok() const { return answer == SpoolerAnswer::Done; }
   };
 
   static ipp_t* NewRequest(ipp_op_t operation, const std::string& queue) {
-    ipp_t* ask = ippNewRequest(operation);
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 PrinterUri(queue).c_str());
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* ask = Cups().ippNewRequest(operation);
+    Cups().ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                        PrinterUri(queue).c_str());
+    Cups().ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                        Cups().cupsUser());
     return ask;
   }
 
@@ -249,15 +267,15 @@ class CupsSpooler final : public Spooler {
     Response response;
     Connection connection(*this);
     if (!connection) {
-      ippDelete(ask);
+      Cups().ippDelete(ask);
       response.answer = mayEnd ? NoAnswer() : SpoolerAnswer::Unreachable;
       return response;
     }
-    response.ipp = cupsDoRequest(connection.http, ask, resource);
+    response.ipp = Cups().cupsDoRequest(connection.http, ask, resource);
     if (response.ipp == nullptr) {
       response.answer = mayEnd ? NoAnswer() : SpoolerAnswer::Unreachable;
     } else {
-      response.answer = AnswerOf(ippGetStatusCode(response.ipp));
+      response.answer = AnswerOf(Cups().ippGetStatusCode(response.ipp));
     }
     return response;
   }
@@ -278,24 +296,25 @@ class CupsSpooler final : public Spooler {
   // Closing the connection in the middle of a document makes the server
   // drop what it received of it.
   void DropDocument() {
-    if (document_ != nullptr) httpClose(document_);
+    if (document_ != nullptr) Cups().httpClose(document_);
     document_ = nullptr;
   }
 
   static QueueState StateIn(ipp_t* response) {
     QueueState state;
-    if (ipp_attribute_t* s = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
-      const int value = ippGetInteger(s, 0);
+    if (ipp_attribute_t* s = Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+      const int value = Cups().ippGetInteger(s, 0);
       if (value == IPP_PSTATE_PROCESSING) state.activity = QueueActivity::Processing;
       if (value == IPP_PSTATE_STOPPED) state.activity = QueueActivity::Stopped;
     }
     if (ipp_attribute_t* a =
-            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-      state.accepting = ippGetBoolean(a, 0) != 0;
+            Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+      state.accepting = Cups().ippGetBoolean(a, 0) != 0;
     }
-    if (ipp_attribute_t* r = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-      for (int i = 0; i < ippGetCount(r); ++i) {
-        std::string reason = ippGetString(r, i, nullptr);
+    if (ipp_attribute_t* r =
+            Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+      for (int i = 0; i < Cups().ippGetCount(r); ++i) {
+        std::string reason = Cups().ippGetString(r, i, nullptr);
         if (reason != "none") state.reasons.push_back(std::move(reason));
       }
     }
@@ -303,6 +322,7 @@ class CupsSpooler final : public Spooler {
   }
 
   int patience_;
+  bool passwordRefused_ = false;
   std::int64_t deadline_ = 0;
   bool timedOut_ = false;
   bool ending_ = false;
