@@ -82,6 +82,15 @@ def at(column: int, text: str) -> str:
     return (" " * (column - 2) + text).ljust(INSIDE)
 
 
+# The printer recovery screen's rows, whatever the printer reports.
+PRINTER_SCREEN = {
+    10: at(4, "Unable to use the printer. . . ."),
+    12: at(4, "The printer is probably off, off-line, or out of paper."),
+    16: at(4, "See if you can correct the problem."),
+    17: at(4, "Then press <Spacebar> to try again or <Esc> to end the program."),
+}
+
+
 def row_10_after_entry(digits: str) -> str:
     return at(3, "Please type in the phone number:" + "   " + display(digits))
 

@@ -14,16 +14,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import Terminal, expect, run, under_strace  # noqa: E402
-from listing import (at, check_completion, check_error_heading, check_rows,  # noqa: E402
+from listing import (PRINTER_SCREEN, at, check_completion, check_error_heading, check_rows,  # noqa: E402
                      enter_number, expect_bytes, printout, wait_for_question)
 
 COMPLETED = "Printing completed."
-PRINTER_SCREEN = {
-    10: at(4, "Unable to use the printer. . . ."),
-    12: at(4, "The printer is probably off, off-line, or out of paper."),
-    16: at(4, "See if you can correct the problem."),
-    17: at(4, "Then press <Spacebar> to try again or <Esc> to end the program."),
-}
 SLOW, FAST = "1001023", "1001010"
 
 

@@ -15,16 +15,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
-from listing import (another, at, check_completion, check_error_heading,  # noqa: E402
+from listing import (PRINTER_SCREEN, another, at, check_completion, check_error_heading,  # noqa: E402
                      check_rows, display, enter_number, expect_bytes, printout,
                      wait_for_question)
 
-PRINTER_SCREEN = {
-    10: at(4, "Unable to use the printer. . . ."),
-    12: at(4, "The printer is probably off, off-line, or out of paper."),
-    16: at(4, "See if you can correct the problem."),
-    17: at(4, "Then press <Spacebar> to try again or <Esc> to end the program."),
-}
 
 
 def bells(output):
