@@ -17,7 +17,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "e2e"))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
+                     expect_modes_restored, run)
 from listing import enter_number  # noqa: E402
 from private_cups import PrivateCups, skip_unless_cupsd  # noqa: E402
 from stall_proxy import StallProxy  # noqa: E402
@@ -28,7 +29,7 @@ def test(binary: str) -> None:
     with PrivateCups() as cups, StallProxy(cups.port, trigger=b"BEHK") as proxy:
         cups.add_queue("office")
         env = {"LEXIPHON_LPT1": "cups:office", "CUPS_SERVER": proxy.server}
-        with Terminal(binary, env=env, after="stty -a > stty.txt") as term:
+        with Terminal(binary, env=env, after=RECORD_MODES) as term:
             enter_number(term, "2345678", first=True)
             term.type("p")
             expect(proxy.held.wait(15), "the printout never reached BEHK")
@@ -40,12 +41,7 @@ def test(binary: str) -> None:
             status = term.exit_status(timeout=3)
             expect_equal(status, 128 + signal.SIGTERM, "exit status within 3 s of SIGTERM")
             print(f"ended {time.monotonic() - sent:.2f} s after SIGTERM")
-            output = term.dir / "stty.txt"
-            term.wait_for(lambda: output.exists() and output.read_text().strip() != "", 5,
-                          "the output of stty")
-            words = output.read_text().split()
-            for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
-                expect(mode in words and f"-{mode}" not in words, f"{mode} restored: {words}")
+            expect_modes_restored(term, "after SIGTERM")
         cups.resume()
         time.sleep(1)
         expect_equal(cups.jobs("office"), [], "jobs printed")

@@ -432,6 +432,22 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+# The terminal's modes after the program: a Terminal started with
+# after=RECORD_MODES writes them where expect_modes_restored reads them.
+RECORD_MODES = "stty -a > stty.txt"
+RESTORED_MODES = ("echo", "icanon", "isig", "icrnl", "opost")
+
+
+def expect_modes_restored(term: "Terminal", what: str, modes=RESTORED_MODES) -> None:
+    """The program has ended and left each of the modes on, as it found them."""
+    output = term.dir / "stty.txt"
+    term.wait_for(lambda: output.exists() and output.read_text().strip() != "", 5,
+                  f"{what}: the output of stty")
+    words = output.read_text().split()
+    for mode in modes:
+        expect(mode in words and f"-{mode}" not in words, f"{what}: {mode} restored: {words}")
+
+
 def under_strace(binary: str, directory: Path, *options: str) -> str:
     """A program of the same name in directory that runs the real one under
     strace with the given options (a fault injected, a call slowed down)."""

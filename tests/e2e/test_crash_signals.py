@@ -9,21 +9,18 @@ import threading
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
+                     expect_modes_restored, run)
 
 
 def crash(binary, number, failures):
     try:
-        with Terminal(binary, after="stty -a > stty.txt") as term:
+        with Terminal(binary, after=RECORD_MODES) as term:
             term.wait_for_text("Please type in the phone number:", timeout=15, row=10)
             os.kill(term.program_pid(), number)
             expect_equal(term.exit_status(timeout=10), 128 + number, f"exit status of {number}")
-            output = term.dir / "stty.txt"
-            term.wait_for(lambda: output.exists() and output.read_text().strip() != "", 5,
-                          "the output of stty")
-            words = output.read_text().split()
-            for mode in ("echo", "icanon", "isig", "icrnl"):
-                expect(mode in words and f"-{mode}" not in words, f"{mode} restored after {number}")
+            expect_modes_restored(term, f"after {number}",
+                                  modes=("echo", "icanon", "isig", "icrnl"))
             expect(term.cursor().visible, f"cursor visible after {number}")
     except AssertionError as failure:
         failures.append(failure)

@@ -45,7 +45,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, Terminal, expect, expect_equal, run, under_strace  # noqa: E402
+from harness import (BOX, RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
+                     expect_modes_restored, run, under_strace)
 from listing import (at, display, enter_number, file_listing, frame_row,  # noqa: E402
                      printout, words)
 
@@ -162,12 +163,7 @@ def expect_prefix(fifo: ListFifo, what: str, exact: int | None = None) -> None:
 
 def expect_restored(term: Terminal, sig: int, what: str) -> None:
     expect_equal(term.exit_status(timeout=10), 128 + sig, f"{what}: exit status")
-    output = term.dir / "stty.txt"
-    term.wait_for(lambda: output.exists() and output.read_text().strip() != "", 5,
-                  f"{what}: the output of stty")
-    words = output.read_text().split()
-    for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
-        expect(mode in words and f"-{mode}" not in words, f"{what}: {mode} restored: {words}")
+    expect_modes_restored(term, what)
     expect(term.cursor().visible, f"{what}: cursor visible again")
 
 
@@ -335,7 +331,7 @@ def test(binary):
     # One terminal per case, made here (their names are counted), run side
     # by side: each pays the title pause.
     terms = [Terminal(injecting(binary, wrappers) if case is disk_recovery else binary,
-                      after="stty -a > stty.txt",
+                      after=RECORD_MODES,
                       env={"LEXIPHON_LPT1": "LIST.LST"} if case is printer else None)
              for case, _ in cases]
 

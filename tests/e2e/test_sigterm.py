@@ -7,21 +7,17 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (BOX, RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
+                     expect_modes_restored, run)
 
 
 def test(binary):
-    with Terminal(binary, after="stty -a > stty.txt") as term:
+    with Terminal(binary, after=RECORD_MODES) as term:
         term.wait_for_text("Please type in the phone number:", timeout=15, row=10)
         os.kill(term.program_pid(), signal.SIGTERM)
         status = term.exit_status(timeout=10)
         expect_equal(status, 128 + signal.SIGTERM, "exit status (killed by SIGTERM)")
-        output = term.dir / "stty.txt"
-        term.wait_for(lambda: output.exists() and output.read_text().strip() != "", 5,
-                      "the output of stty")
-        words = output.read_text().split()
-        for mode in ("echo", "icanon", "isig", "icrnl", "opost"):
-            expect(mode in words and f"-{mode}" not in words, f"{mode} restored: {words}")
+        expect_modes_restored(term, "after SIGTERM")
         screen = term.screen()
         expect_equal(screen.cell(5, 1).char, BOX["top_left"], "the last screen stays", screen)
         expect(term.cursor().visible, "cursor visible again")
