@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/channels/file_names.h"
+#include "console/channels/list_file/file_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "console/channels/host.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/spooler.h"
 #include "console/tty/terminal.h"
 #include "program.h"
 #include "session/command_line.h"

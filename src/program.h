@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/channels/host.h"
-#include "console/channels/list_file.h"
-#include "console/channels/printer.h"
-#include "console/channels/spooler.h"
+#include "console/channels/list_file/list_file.h"
+#include "console/channels/printer/printer_channel.h"
+#include "console/channels/printer/spooler.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "dial.h"

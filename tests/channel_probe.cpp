@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "console/channels/host.h"
-#include "console/channels/list_file.h"
-#include "console/channels/printer.h"
-#include "console/channels/spooler.h"
+#include "console/channels/list_file/list_file.h"
+#include "console/channels/printer/printer_channel.h"
+#include "console/channels/printer/spooler.h"
 #include "console/failure.h"
 #include "support/listings.h"
 

@@ -1,6 +1,6 @@
 // Resolving list-file names: what the user types, the full name it becomes
 // or the number it fails with, and the Linux file that the opening reaches.
-#include "console/channels/file_names.h"
+#include "console/channels/list_file/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/channels/list_file.h"
+#include "console/channels/list_file/list_file.h"
 #include "console/failure.h"
 #include "support/fake_host.h"
 

@@ -1,6 +1,6 @@
 // The list file: the append position, the block buffer, the opening's
 // refusals, and what a retry after any single failure leaves in the file.
-#include "console/channels/list_file.h"
+#include "console/channels/list_file/list_file.h"
 
 #include <gtest/gtest.h>
 

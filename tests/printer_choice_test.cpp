@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "console/channels/printer.h"
+#include "console/channels/printer/printer_channel.h"
 #include "frames/frames.h"
 #include "program.h"
 #include "support/failure_number.h"

@@ -1,14 +1,13 @@
 // The printer as a CUPS queue: one job per printout with its exact bytes,
 // the numbers of the causes a queue reports, and retries that replay the
 // printout into a new job so that it reaches the paper whole and once.
-#include "console/channels/printer_cups.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "console/channels/printer/cups_printer.h"
 #include "support/fake_spooler.h"
 #include "support/listings.h"
 

@@ -1,7 +1,5 @@
 // The printer channel: the column with its fit rule and automatic line end,
 // the opening by the first byte, and the numbers of the printer's failures.
-#include "console/channels/printer.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/channels/list_file.h"
+#include "console/channels/list_file/list_file.h"
+#include "console/channels/printer/printer_channel.h"
 #include "console/failure.h"
 #include "support/failure_number.h"
 #include "support/fake_host.h"

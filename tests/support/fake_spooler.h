@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/channels/spooler.h"
+#include "console/channels/printer/spooler.h"
 
 namespace lexiphon::testing {
 

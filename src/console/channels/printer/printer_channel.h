@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "console/channels/host.h"
-#include "console/channels/printer_destination.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/printer_destination.h"
+#include "console/channels/printer/spooler.h"
 #include "console/output_channel.h"
 
 namespace lexiphon {

@@ -1,4 +1,4 @@
-#include "console/channels/printer_device.h"
+#include "console/channels/printer/printer_device.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/channels/cups_library.h"
+#include "console/channels/printer/cups_library.h"
 
 #ifdef LEXIPHON_WITH_CUPS
 

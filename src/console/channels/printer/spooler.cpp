@@ -1,4 +1,4 @@
-#include "console/channels/spooler.h"
+#include "console/channels/printer/spooler.h"
 
 namespace lexiphon {
 namespace {
@@ -27,9 +27,13 @@ class NoSpooler final : public Spooler {
 
 std::unique_ptr<Spooler> MakeNoSpooler() { return std::make_unique<NoSpooler>(); }
 
-#ifndef LEXIPHON_WITH_CUPS
-// Built without libcups.
-std::unique_ptr<Spooler> MakeSystemSpooler(int) { return MakeNoSpooler(); }
+// Built without libcups's headers, the printer is only ever a path.
+std::unique_ptr<Spooler> MakeSystemSpooler([[maybe_unused]] int patienceMilliseconds) {
+#ifdef LEXIPHON_WITH_CUPS
+  return MakeCupsSpooler(patienceMilliseconds);
+#else
+  return MakeNoSpooler();
 #endif
+}
 
 }  // namespace lexiphon

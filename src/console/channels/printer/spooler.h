@@ -84,5 +84,9 @@ class Spooler {
 std::unique_ptr<Spooler> MakeSystemSpooler(int patienceMilliseconds);
 // A spooler without a server: no default destination and no queue.
 std::unique_ptr<Spooler> MakeNoSpooler();
+#ifdef LEXIPHON_WITH_CUPS
+// The spooler over libcups (cups_spooler.cpp), which MakeSystemSpooler picks.
+std::unique_ptr<Spooler> MakeCupsSpooler(int patienceMilliseconds);
+#endif
 
 }  // namespace lexiphon

@@ -1,7 +1,7 @@
-#include "console/channels/printer.h"
+#include "console/channels/printer/printer_channel.h"
 
-#include "console/channels/printer_chooser.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/printer_chooser.h"
+#include "console/channels/printer/spooler.h"
 #include "console/error_numbers.h"
 
 namespace lexiphon {

@@ -1,10 +1,10 @@
-#include "console/channels/printer_chooser.h"
+#include "console/channels/printer/printer_chooser.h"
 
 #include <cerrno>
 
-#include "console/channels/printer_cups.h"
-#include "console/channels/printer_device.h"
-#include "console/channels/printer_file.h"
+#include "console/channels/printer/cups_printer.h"
+#include "console/channels/printer/printer_device.h"
+#include "console/channels/printer/printer_file.h"
 
 namespace lexiphon {
 namespace {

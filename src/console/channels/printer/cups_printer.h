@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/channels/printer_destination.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/printer_destination.h"
+#include "console/channels/printer/spooler.h"
 #include "console/error_numbers.h"
 
 namespace lexiphon {

@@ -1,4 +1,4 @@
-#include "console/channels/printer_cups.h"
+#include "console/channels/printer/cups_printer.h"
 
 #include <utility>
 

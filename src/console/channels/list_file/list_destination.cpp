@@ -1,4 +1,4 @@
-#include "console/channels/list_destination.h"
+#include "console/channels/list_file/list_destination.h"
 
 #include <linux/magic.h>
 #include <linux/major.h>

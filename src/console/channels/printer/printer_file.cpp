@@ -1,4 +1,4 @@
-#include "console/channels/printer_file.h"
+#include "console/channels/printer/printer_file.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/channels/file_names.h"
+#include "console/channels/list_file/file_names.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "console/channels/errno_map.h"
-#include "console/channels/name_encoding.h"
+#include "console/channels/list_file/name_encoding.h"
 
 namespace lexiphon {
 namespace {

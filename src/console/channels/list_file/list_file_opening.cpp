@@ -1,4 +1,4 @@
-#include "console/channels/list_file_opening.h"
+#include "console/channels/list_file/list_file_opening.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 
 #include "console/channels/descriptor.h"
 #include "console/channels/errno_map.h"
-#include "console/channels/list_destination.h"
+#include "console/channels/list_file/list_destination.h"
 #include "console/channels/shared_directory.h"
 
 namespace lexiphon {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/channels/host.h"
-#include "console/channels/printer_destination.h"
+#include "console/channels/printer/printer_destination.h"
 
 namespace lexiphon {
 

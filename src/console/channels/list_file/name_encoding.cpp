@@ -1,4 +1,4 @@
-#include "console/channels/name_encoding.h"
+#include "console/channels/list_file/name_encoding.h"
 
 #include <iconv.h>
 

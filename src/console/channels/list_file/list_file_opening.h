@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "console/channels/file_names.h"
 #include "console/channels/host.h"
+#include "console/channels/list_file/file_names.h"
 
 namespace lexiphon {
 

@@ -1,12 +1,12 @@
-#include "console/channels/list_file.h"
+#include "console/channels/list_file/list_file.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
-#include "console/channels/file_names.h"
-#include "console/channels/list_file_opening.h"
+#include "console/channels/list_file/file_names.h"
+#include "console/channels/list_file/list_file_opening.h"
 
 namespace lexiphon {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/channels/host.h"
-#include "console/channels/printer_destination.h"
+#include "console/channels/printer/printer_destination.h"
 #include "console/error_numbers.h"
 
 namespace lexiphon {

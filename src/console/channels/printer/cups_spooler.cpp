@@ -15,8 +15,8 @@
 #include <csignal>
 #include <utility>
 
-#include "console/channels/cups_library.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/cups_library.h"
+#include "console/channels/printer/spooler.h"
 #include "console/program_end.h"
 
 namespace lexiphon {
@@ -332,7 +332,7 @@ class CupsSpooler final : public Spooler {
 
 }  // namespace
 
-std::unique_ptr<Spooler> MakeSystemSpooler(int patienceMilliseconds) {
+std::unique_ptr<Spooler> MakeCupsSpooler(int patienceMilliseconds) {
   return std::make_unique<CupsSpooler>(patienceMilliseconds);
 }
 

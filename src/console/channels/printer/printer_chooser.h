@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/channels/host.h"
-#include "console/channels/printer_destination.h"
-#include "console/channels/spooler.h"
+#include "console/channels/printer/printer_destination.h"
+#include "console/channels/printer/spooler.h"
 
 namespace lexiphon {
 
