@@ -3,16 +3,17 @@
 // destructor runs, the list file keeps every byte and the terminal is
 // restored.
 //
-// | thrown                 | by                                        | caught by |
-// |------------------------|-------------------------------------------|-------------------------------|
-// | ClosingRequested       | a recovery screen, on Esc                 | the driver: closing notice
-// | | BreakRequested         | ReadLine, on Ctrl+C or Ctrl+Break         | the driver:
-// EndAfterBreak     | | InputEnded             | Console waits, when no key can come       | the
-// driver: FatalReport (62)  | | TerminationRequested   | the terminal's wait loop and the host's |
-// RunProgram: channels closed,  | |                        | blocking calls, after
-// SIGTERM/HUP/INT/QUIT|   then main re-raises it      | | ProgramEnd             |
-// CloseAllChannels, FatalReport,            | RunProgram: exit status 0     | | |   EndAfterBreak
-// |                               |
+// clang-format off
+// | thrown               | by                                          | caught by                      |
+// |----------------------|---------------------------------------------|--------------------------------|
+// | ClosingRequested     | a recovery screen, on Esc                   | the driver: closing notice     |
+// | BreakRequested       | ReadLine, on Ctrl+C or Ctrl+Break           | the driver: EndAfterBreak      |
+// | InputEnded           | Console waits, when no key can come         | the driver: FatalReport (62)   |
+// | TerminationRequested | the terminal's wait loop and the host's     | RunProgram: channels closed,   |
+// |                      | blocking calls, after SIGTERM/HUP/INT/QUIT  | then main re-raises it         |
+// | ProgramEnd           | CloseAllChannels, FatalReport,              | RunProgram: exit status 0      |
+// |                      | EndAfterBreak                               |                                |
+// clang-format on
 #pragma once
 
 namespace lexiphon {

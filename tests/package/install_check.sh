@@ -78,6 +78,8 @@ manual=$(man -w lexiphon) || fail "man -w lexiphon finds no manual"
 [ "$manual" = /usr/share/man/man1/lexiphon.1.gz ] || fail "man -w lexiphon gives $manual"
 gzip -t "$manual" || fail "the manual page is not a sound gzip file"
 [ -s /usr/share/doc/lexiphon/copyright ] || fail "no copyright file"
+grep -qx "License: Expat" /usr/share/doc/lexiphon/copyright ||
+  fail "the copyright file names no licence (the MIT licence, Expat in Debian's words)"
 depends=$(dpkg-query --show --showformat='${Depends}' lexiphon)
 [[ "$depends" == *libc6* && "$depends" == *libstdc++6* ]] ||
   fail "Depends names not the program's shared libraries: '$depends'"
