@@ -35,8 +35,7 @@ TEST(ReadKey, EveryKeyIsOneCharacterAndKeysWithoutOneReadAsNul) {
   ConsoleFixture f;
   for (auto [key, expected] : cases) f.device.Press(key);
   for (auto [key, expected] : cases) {
-    EXPECT_EQ(f.console.ReadKey(), std::string(1, expected))
-        << int(key.name) << "/" << int(key.code);
+    EXPECT_EQ(f.console.ReadKey(), expected) << int(key.name) << "/" << int(key.code);
   }
   EXPECT_EQ(f.device.lastCursor, CursorShape::Hidden) << "nothing shows the cursor";
   EXPECT_THROW(f.console.ReadKey(), InputEnded) << "the input has ended";
@@ -61,7 +60,7 @@ TEST(Pause, LastsItsLengthOnThePauseClockAndKeepsTheKeys) {
     f.console.Pause(1.0F);
     EXPECT_GE(f.console.ClockSeconds(), noted + 1.0F) << start;
     EXPECT_LT(f.device.slept, 1.02) << start << ": the pause sleeps, once, not much longer";
-    EXPECT_EQ(f.console.ReadKey(), "5") << "a key typed during the pause is read at once";
+    EXPECT_EQ(f.console.ReadKey(), '5') << "a key typed during the pause is read at once";
   }
 }
 

@@ -19,10 +19,9 @@ Key Console::WaitKey(CursorShape cursor) {
   return key;
 }
 
-std::string Console::ReadKey() {
-  Key key = WaitKey(CursorShape::Hidden);
-  char code = key.name == KeyName::Character ? static_cast<char>(key.code) : '\0';
-  return std::string(1, code);
+char Console::ReadKey() {
+  const Key key = WaitKey(CursorShape::Hidden);
+  return key.name == KeyName::Character ? static_cast<char>(key.code) : keys::kNul;
 }
 
 float Console::ClockSeconds() {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "console/key.h"
@@ -60,8 +59,8 @@ class Console final : public TextChannel {
   void WriteLine(std::string_view text) override { screen_.WriteLine(text); }
   void TabToColumn(int column) { screen_.TabToColumn(column); }
 
-  // One key as a one-character text; keys without a character read as NUL.
-  std::string ReadKey();
+  // One key as the character it produces; a key without one reads as NUL.
+  char ReadKey();
   // The next key with its name, for the line entry. Throws InputEnded.
   Key WaitKey(CursorShape cursor);
   void Beep() { device_->Beep(); }

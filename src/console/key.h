@@ -1,5 +1,6 @@
 // One key press as the keyboard delivers it, before ReadKey or the line entry
-// decide what it means.
+// decide what it means; and the characters of the keys that the screens ask
+// for by name.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,13 @@ struct Key {
   static constexpr Key Named(KeyName n, std::uint8_t mods = 0) { return Key{n, 0, mods}; }
   friend bool operator==(const Key&, const Key&) = default;
 };
+
+// What ReadKey gives for the keys that the screens ask for by name.
+namespace keys {
+inline constexpr char kNul = '\0';  // every key that produces no character
+inline constexpr char kBackspace = '\b';
+inline constexpr char kEnter = '\r';
+inline constexpr char kEsc = '\x1b';
+}  // namespace keys
 
 }  // namespace lexiphon

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/key.h"
 #include "console/line_entry.h"
 #include "frames/frames.h"
 #include "program.h"
@@ -65,16 +66,16 @@ void ChooseChannel(Program& program) {
   Console& console = program.console;
   WriteMenu(console);
   for (;;) {
-    std::string key = LowerCase(console.ReadKey());
-    if (key == "s") return ListToScreen(program);
-    if (key == "d") return ListToFile(program);
-    if (key == "p") return ListToPrinter(program);
+    const char key = LowerCase(console.ReadKey());
+    if (key == 's') return ListToScreen(program);
+    if (key == 'd') return ListToFile(program);
+    if (key == 'p') return ListToPrinter(program);
   }
 }
 
 bool AskAnotherNumber(Program& program) {
-  std::string key = program.console.ReadKey();
-  return key == "y" || key == "Y" || key == "\r";
+  const char key = program.console.ReadKey();
+  return key == 'y' || key == 'Y' || key == keys::kEnter;
 }
 
 void RunSessions(Program& program) {

@@ -1,68 +1,68 @@
 #include "session/number_entry.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
+#include "console/key.h"
 #include "program.h"
 
 namespace lexiphon {
 namespace {
 
 constexpr int kEntryRow = 10;
-// The digit being read stands in column EntryPosition + 37.
+constexpr int kDigits = 7;
+// The digit at EntryPosition p stands in column p + 37.
 constexpr int kColumnOffset = 37;
-// EntryPosition of the third digit, after which the hyphen stands, and of
-// the fourth digit, the first behind the hyphen.
-constexpr std::int16_t kThirdDigit = 3;
-constexpr std::int16_t kFourthDigit = 5;
-constexpr char kBackspace = 8;
+// The hyphen stands right behind the third digit.
+constexpr int kThirdDigit = 3;
 
-bool IsDigit(const std::string& key) {
-  auto code = static_cast<unsigned char>(key[0]);
-  return code >= '0' && code <= '9';
+// Where digit i stands on the row: at i for the first three, one further on
+// from the fourth, behind the hyphen.
+int EntryPosition(int digitIndex) {
+  return digitIndex <= kThirdDigit ? digitIndex : digitIndex + 1;
 }
 
-// Takes back the digit before the one awaited: blanks it and the column to
-// its right, where the hyphen stands after the third digit.
-void TakeBackDigit(Console& console, int& digitIndex, std::int16_t& entryPosition) {
-  --digitIndex;
-  entryPosition = entryPosition == kFourthDigit ? kThirdDigit : entryPosition - 1;
-  console.MoveCursor(kEntryRow, entryPosition + kColumnOffset);
+void MoveToDigit(Console& console, int digitIndex) {
+  console.MoveCursor(kEntryRow, EntryPosition(digitIndex) + kColumnOffset);
+}
+
+bool IsDigit(char key) { return key >= '0' && key <= '9'; }
+
+// Takes back digit i: blanks it and the column to its right, where the
+// hyphen stands behind the third digit.
+void TakeBackDigit(Console& console, int digitIndex) {
+  MoveToDigit(console, digitIndex);
   console.WriteLine("  ");
 }
 
-void AcceptDigit(Program& program, int digitIndex, std::int16_t& entryPosition,
-                 const std::string& key) {
+void AcceptDigit(Program& program, int digitIndex, char key) {
   DialedNumber& number = program.dialedNumber;
   number.digitTexts[digitIndex - 1] = key;
-  number.digitValues[digitIndex - 1] = static_cast<std::int16_t>(key[0] - '0');
+  number.digitValues[digitIndex - 1] = static_cast<std::int16_t>(key - '0');
   Console& console = program.console;
-  console.MoveCursor(kEntryRow, entryPosition + kColumnOffset);
-  console.WriteText(key);
-  if (entryPosition == kThirdDigit) {
-    console.WriteLine("-");
-    entryPosition = kThirdDigit + 1;
-  }
+  MoveToDigit(console, digitIndex);
+  console.WriteText(std::string_view(&key, 1));
+  if (digitIndex == kThirdDigit) console.WriteLine("-");
 }
 
-// Reads keys until digit digitIndex is accepted; a Backspace on the way
-// steps digitIndex back and reads the earlier digit instead.
-void ReadDigit(Program& program, int& digitIndex, std::int16_t& entryPosition) {
-  for (;;) {
-    std::string key = program.console.ReadKey();
-    if (key[0] == kBackspace && digitIndex >= 2) {
-      TakeBackDigit(program.console, digitIndex, entryPosition);
-    } else if (IsDigit(key)) {
-      AcceptDigit(program, digitIndex, entryPosition, key);
-      return;
-    }
+// Reads one key while digit i is awaited and returns the digit awaited next:
+// i + 1 when the key is accepted as digit i, i - 1 when Backspace takes back
+// the digit before it, and i again for a key that means nothing here.
+int ReadDigitKey(Program& program, int digitIndex) {
+  const char key = program.console.ReadKey();
+  if (key == keys::kBackspace && digitIndex >= 2) {
+    TakeBackDigit(program.console, digitIndex - 1);
+    return digitIndex - 1;
   }
+  if (!IsDigit(key)) return digitIndex;
+  AcceptDigit(program, digitIndex, key);
+  return digitIndex + 1;
 }
 
 void BuildDisplayText(DialedNumber& number) {
   number.displayText.clear();
-  for (int position = 0; position < 7; ++position) {
-    if (position == 3) number.displayText += '-';
+  for (int position = 0; position < kDigits; ++position) {
+    if (position == kThirdDigit) number.displayText += '-';
     number.displayText += number.digitTexts[position];
   }
 }
@@ -71,13 +71,10 @@ void BuildDisplayText(DialedNumber& number) {
 
 void EnterPhoneNumber(Program& program) {
   program.dialedNumber.displayText.clear();
-  std::int16_t entryPosition = 0;
   program.console.MoveCursor(kEntryRow, 3);
   program.console.WriteLine("Please type in the phone number:");
-  for (int digitIndex = 1; digitIndex <= 7; ++digitIndex) {
-    ++entryPosition;
-    ReadDigit(program, digitIndex, entryPosition);
-  }
+  int digitIndex = 1;
+  while (digitIndex <= kDigits) digitIndex = ReadDigitKey(program, digitIndex);
   BuildDisplayText(program.dialedNumber);
 }
 

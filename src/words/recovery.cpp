@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/error_numbers.h"
+#include "console/key.h"
 #include "frames/frames.h"
 #include "program.h"
 #include "words/file_listing.h"
@@ -117,9 +118,9 @@ void WriteAt(Console& console, int row, int column, std::string_view text) {
 // swallowed.
 void AwaitRetryOrEnd(Console& console) {
   for (;;) {
-    std::string key = console.ReadKey();
-    if (key == " ") return;
-    if (key == "\x1b") throw ClosingRequested{};
+    const char key = console.ReadKey();
+    if (key == ' ') return;
+    if (key == keys::kEsc) throw ClosingRequested{};
   }
 }
 
