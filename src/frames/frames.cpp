@@ -1,20 +1,24 @@
 #include "frames/frames.h"
 
 #include <string>
+#include <string_view>
 
 #include "program.h"
 
 namespace lexiphon {
 namespace {
 
-constexpr char kVertical = static_cast<char>(179);
-constexpr char kTitleBarRight = static_cast<char>(181);
-constexpr char kTopRight = static_cast<char>(184);
-constexpr char kBottomRight = static_cast<char>(190);
-constexpr char kTitleBarLeft = static_cast<char>(198);
+// The box characters of code page 437: the corners, the verticals and the
+// ends of the title bar are each written as a text of their own, the double
+// line as a run of one character.
+constexpr std::string_view kVertical = "\xB3";       // 179
+constexpr std::string_view kTitleBarRight = "\xB5";  // 181
+constexpr std::string_view kTopRight = "\xB8";       // 184
+constexpr std::string_view kBottomRight = "\xBE";    // 190
+constexpr std::string_view kTitleBarLeft = "\xC6";   // 198
+constexpr std::string_view kBottomLeft = "\xD4";     // 212
+constexpr std::string_view kTopLeft = "\xD5";        // 213
 constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kBottomLeft = static_cast<char>(212);
-constexpr char kTopLeft = static_cast<char>(213);
 
 constexpr std::string_view kCreditLine = "The LEXIPHON project";
 constexpr std::string_view kPlaceLine = "Free software for Linux";
@@ -35,25 +39,24 @@ void WriteAt(Console& console, int row, int column, std::string_view text, bool 
 
 }  // namespace
 
-void DrawFrame(Program& program, std::int16_t top, std::int16_t left, std::int16_t bottom,
-               std::int16_t right) {
+void DrawFrame(Program& program, int top, int left, int bottom, int right) {
   Console& console = program.console;
   const std::string edge(right - left - 1, kHorizontal);
-  WriteAt(console, top, left, std::string(1, kTopLeft), false);
+  WriteAt(console, top, left, kTopLeft, false);
   WriteAt(console, top, left + 1, edge, true);
-  WriteAt(console, top, right, std::string(1, kTopRight), true);
-  WriteAt(console, bottom, left, std::string(1, kBottomLeft), false);
+  WriteAt(console, top, right, kTopRight, true);
+  WriteAt(console, bottom, left, kBottomLeft, false);
   WriteAt(console, bottom, left + 1, edge, true);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    WriteAt(console, row, left, std::string(1, kVertical), false);
-    WriteAt(console, row, right, std::string(1, kVertical), false);
+    WriteAt(console, row, left, kVertical, false);
+    WriteAt(console, row, right, kVertical, false);
   }
-  WriteAt(console, bottom, right, std::string(1, kBottomRight), false);
+  WriteAt(console, bottom, right, kBottomRight, false);
   if (!program.showTitleBar) return;
   console.MoveCursor(top + 2, left);
-  console.WriteText(std::string(1, kTitleBarLeft));
+  console.WriteText(kTitleBarLeft);
   console.WriteText(edge);
-  console.WriteLine(std::string(1, kTitleBarRight));
+  console.WriteLine(kTitleBarRight);
   // The title stands at column 30 whatever the frame's left edge.
   WriteAt(console, top + 1, 30, kTitleText, true);
 }

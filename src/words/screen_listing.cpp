@@ -9,11 +9,11 @@ namespace lexiphon {
 namespace {
 
 // 22 full lines of six words: a screenful with the stop line below it.
-constexpr std::int16_t kWordsPerScreen = 132;
+constexpr int kWordsPerScreen = 132;
 constexpr int kScreenLineColumn = 52;
 constexpr float kHeaderPause = 1.0F;
 
-std::int16_t ScreenTotal(std::int16_t fixedCount) {
+int ScreenTotal(int fixedCount) {
   switch (fixedCount) {
     case 0:
       return 17;
@@ -28,13 +28,13 @@ std::int16_t ScreenTotal(std::int16_t fixedCount) {
 
 // After the last stop the listing writes 20 lines in all; with the driver's
 // three lines the final screenful then starts on row 1 like every other.
-int ClosingLineEnds(std::int16_t screenNumber) {
+int ClosingLineEnds(int screenNumber) {
   if (screenNumber == 6) return 7;
   if (screenNumber == 17) return 6;
   return 0;
 }
 
-void WriteScreenLine(Console& console, std::int16_t screenNumber, std::int16_t screenTotal) {
+void WriteScreenLine(Console& console, int screenNumber, int screenTotal) {
   console.TabToColumn(kScreenLineColumn);
   console.WriteText("Screen");
   console.WriteText(FormatNumber(screenNumber));
@@ -42,8 +42,7 @@ void WriteScreenLine(Console& console, std::int16_t screenNumber, std::int16_t s
   console.WriteLine(FormatNumber(screenTotal));
 }
 
-void Stop(Console& console, std::int16_t& screenNumber, std::int16_t screenTotal) {
-  ++screenNumber;
+void Stop(Console& console, int screenNumber, int screenTotal) {
   console.WriteText("  -- Press a key to continue --");
   WriteScreenLine(console, screenNumber, screenTotal);
   console.ReadKey();  // any key continues; which one does not matter
@@ -54,8 +53,8 @@ void Stop(Console& console, std::int16_t& screenNumber, std::int16_t screenTotal
 void ListToScreen(Program& program) {
   Console& console = program.console;
   std::int16_t wordCounter = 0;
-  std::int16_t screenNumber = 0;
-  const std::int16_t screenTotal = ScreenTotal(program.wordPlan.fixedCount);
+  int screenNumber = 0;
+  const int screenTotal = ScreenTotal(program.wordPlan.fixedCount);
 
   console.ClearScreen();
   console.WriteLine("");
@@ -64,7 +63,9 @@ void ListToScreen(Program& program) {
   console.Pause(kHeaderPause);
 
   EnumerateWords(program, channel, wordCounter, [&] {
-    if (wordCounter % kWordsPerScreen == 0) Stop(console, screenNumber, screenTotal);
+    if (wordCounter % kWordsPerScreen != 0) return;
+    ++screenNumber;
+    Stop(console, screenNumber, screenTotal);
   });
 
   ++screenNumber;
