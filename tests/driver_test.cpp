@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "frames/frames.h"
+#include "support/listings.h"
 #include "support/test_program.h"
 
 namespace lexiphon {
 namespace {
 
+using testing::PrepareNumber;
 using testing::TestProgram;
 
 TEST(ChannelMenu, RowThirteenWithReverseInitials) {
@@ -42,6 +45,30 @@ TEST(ChannelMenu, KeysThatChooseNothingAreSwallowedOneByOne) {
   const Screen& screen = t.program.console.screen();
   EXPECT_EQ(screen.RowText(14).substr(1, 77), std::string(77, ' ')) << "nothing written";
   EXPECT_EQ(screen.Row(), 14);
+}
+
+// Each initial, in either case, runs its own listing to its end: the screen
+// listing's header on row 2, or the file or printer listing's last message.
+TEST(ChannelMenu, EachInitialInEitherCaseChoosesItsListing) {
+  struct Case {
+    char key;
+    int row, column;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {'s', 2, 1, "Here is the 1 word"},     {'S', 2, 1, "Here is the 1 word"},
+      {'d', 13, 3, "Disk write completed."}, {'D', 13, 3, "Disk write completed."},
+      {'p', 13, 3, "Printing completed."},   {'P', 13, 3, "Printing completed."},
+  };
+  for (const Case& c : cases) {
+    TestProgram t;
+    PrepareNumber(t.program, "1001010");
+    DrawWorkScreen(t.program);
+    t.keyboard.Type(std::string{c.key, '\r'});  // Enter takes the default file name
+    ChooseChannel(t.program);
+    const std::string row = t.program.console.screen().RowText(c.row);
+    EXPECT_EQ(row.substr(c.column - 1, c.shown.size()), c.shown) << c.key;
+  }
 }
 
 TEST(AnotherNumber, OnlyYesKeysAskForAnotherNumber) {
