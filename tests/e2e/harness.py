@@ -1,7 +1,7 @@
 """Drive the real lexiphon binary in a real terminal (tmux) and read its screen.
 
 Each Terminal runs the program in a tmux server of its own (its own socket),
-so tests can run in parallel and only ever kill their own server:
+so tests can run in parallel and only ever kill their own servers:
 
     from harness import Terminal, run, NORMAL, REVERSE
 
@@ -24,16 +24,39 @@ character as a one-character str and the colour numbers 0 to 15 / 0 to 7, or
 None for the terminal's default colour. NORMAL and REVERSE are the program's
 two colour pairs as (fg, bg).
 
+The panes have TERM=tmux-256color, the erasing terminal most users have
+(xterm, VTE, kitty, tmux and the Linux console fill erased cells with the
+current background). tmux's capture-pane leaves out cells that were erased
+and never written, background and all, but a client attached to the pane
+draws every cell: so each Terminal runs a second tmux server, the viewer
+(TERM=screen, where tmux itself writes blanks instead of erasing), whose
+pane holds a client attached to the program's server, and the screen is
+read from there. Keys, the cursor and everything else go to the program's
+own server. Before a screen counts, the viewer must show what the
+program's pane holds (every cell the pane's own capture has, blanks where it
+has none), twice in a row, so a check never reads a late or half-drawn copy.
+An erased cell keeps no foreground in tmux, and a blank's foreground shows
+on no terminal: on such screens blanks are compared by their background
+(Screen.shows, Screen.__eq__, expect_colours); a blank whose foreground is
+known must still have the right one.
+
+LEXIPHON_E2E_TERM=screen runs the panes with TERM=screen instead and reads
+them directly, as GNU screen users see the program: it writes every cell,
+so blanks' foregrounds count too. A test may pin its pane's terminal with
+Terminal(..., term="screen") or term="tmux-256color".
+
 Things worth knowing about tmux 3.3a: the keys of one send-keys call arrive
 in one read, so Esc must be sent alone and followed by a pause (escape()
 does that); capture-pane -N keeps trailing blanks only up to the last cell
 written, so rows are padded to 80; with -e the colour state carries over from
 one row to the next, so the capture is parsed as one stream; cursor shapes
 cannot be queried (record_output() keeps what the program sends, so look for
-the sequence there); capture-pane leaves out cells that were erased and never
-written, background and all, so panes get TERM=screen, where the program
-writes every cell instead of erasing (test_renderer_screens.py sees an
-erasing program through a client attached in a pane, which draws them).
+the sequence there); window-size is manual in the program's server, so the
+viewer's client never resizes the program, and resize() resizes both windows
+alike, so that the client shows the program's window whole, neither cropped
+nor letterboxed (window-size set before the first session exists makes the
+server exit); the status line is off in both servers, or it would take a row
+from the program and another from the viewer's client.
 
 A script built on run() exits 0 when the test passes, 1 when it fails and 77
 (skipped) when tmux is missing.
@@ -89,10 +112,15 @@ class Cursor:
 
 
 class Screen:
-    """One capture of the pane: `rows` lists of 80 Cells."""
+    """One capture of the pane: `rows` lists of 80 Cells.
 
-    def __init__(self, cells: list[list[Cell]]):
+    blank_foregrounds: whether the foreground of a blank is known. It is
+    not on a screen read through the viewer, where an erased cell has none;
+    there a blank's foreground is None or known, and a known one counts."""
+
+    def __init__(self, cells: list[list[Cell]], blank_foregrounds: bool = True):
         self.cells = cells
+        self.blank_foregrounds = blank_foregrounds
 
     def cell(self, row: int, column: int) -> Cell:
         return self.cells[row - 1][column - 1]
@@ -105,8 +133,17 @@ class Screen:
         return "".join(c.char for c in cells)
 
     def colours(self, row: int, first: int = 1, last: int = COLUMNS) -> set:
-        """The set of (fg, bg) pairs in columns first..last of a row."""
+        """The set of (fg, bg) pairs in columns first..last of a row, as read
+        (see shows() for what a user sees)."""
         return {c.colours for c in self.cells[row - 1][first - 1:last]}
+
+    def shows(self, row: int, column: int, colours: tuple) -> bool:
+        """Whether the cell shows in the (fg, bg) pair: its background, and
+        its foreground unless it is a blank whose foreground is unknown."""
+        cell = self.cell(row, column)
+        fg, bg = colours
+        return cell.bg == bg and (cell.fg == fg or (cell.char == " " and cell.fg is None
+                                                    and not self.blank_foregrounds))
 
     def find(self, text: str) -> Optional[tuple[int, int]]:
         """(row, column) where the text first stands, or None."""
@@ -119,12 +156,51 @@ class Screen:
     def __contains__(self, text: str) -> bool:
         return self.find(text) is not None
 
+    def differences(self, other: "Screen", rows: Optional[int] = None,
+                    columns: Optional[int] = None) -> list[str]:
+        """The cells of the first rows and columns (all by default) that
+        look different on the two screens, for messages. Where either screen
+        does not know blanks' foregrounds, two blanks differ by their
+        background alone."""
+        blank_foregrounds = self.blank_foregrounds and other.blank_foregrounds
+        rows = rows or max(len(self.cells), len(other.cells))
+        found = []
+        for n in range(rows):
+            mine = self.cells[n] if n < len(self.cells) else []
+            theirs = other.cells[n] if n < len(other.cells) else []
+            width = columns or max(len(mine), len(theirs))
+            for c in range(width):
+                a = mine[c] if c < len(mine) else None
+                b = theirs[c] if c < len(theirs) else None
+                if not _alike(a, b, blank_foregrounds):
+                    found.append(f"row {n + 1} column {c + 1}: {a} instead of {b}")
+        return found
+
     def __eq__(self, other) -> bool:
-        return isinstance(other, Screen) and self.cells == other.cells
+        """The same screen to the eye (see differences())."""
+        return isinstance(other, Screen) and not self.differences(other)
 
     def dump(self) -> str:
         """The screen as text with row numbers, for failure messages."""
         return "\n".join(f"{n:2} |{self.text(n)}|" for n in range(1, len(self.cells) + 1))
+
+
+def _alike(a: Optional[Cell], b: Optional[Cell], blank_foregrounds: bool) -> bool:
+    if a is None or b is None:
+        return a is b
+    if a.char != b.char or a.bg != b.bg:
+        return False
+    return a.fg == b.fg or (a.char == " " and not blank_foregrounds)
+
+
+def expect_colours(screen: Screen, row: int, colours: tuple, what: str,
+                   first: int = 1, last: int = COLUMNS) -> None:
+    """Every cell of the row from first to last shows in the colour pair
+    (see Screen.shows)."""
+    wrong = [f"column {n}: {screen.cell(row, n)}" for n in range(first, last + 1)
+             if not screen.shows(row, n, colours)]
+    expect(not wrong, f"{what}: not in {colours}: " + ", ".join(wrong[:8])
+           + (f" and {len(wrong) - 8} more" if len(wrong) > 8 else ""), screen)
 
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -168,6 +244,12 @@ def _apply_sgr(params: str, fg, bg):
 
 def parse_capture(data: str, rows: int = ROWS, columns: int = COLUMNS) -> Screen:
     """Cells from the output of capture-pane -p -e -N, parsed as one stream."""
+    return _parse_capture(data, rows, columns)[0]
+
+
+def _parse_capture(data: str, rows: int, columns: int) -> tuple[Screen, list[int]]:
+    """The screen and, for each row, how many of its cells the capture held
+    (the rest is padding: blanks never written, or erased)."""
     fg = bg = None
     lines: list[list[Cell]] = [[]]
     i = 0
@@ -187,12 +269,29 @@ def parse_capture(data: str, rows: int = ROWS, columns: int = COLUMNS) -> Screen
         else:
             lines[-1].append(Cell(ch, fg, bg))
         i += 1
-    cells = []
+    cells, held = [], []
     for n in range(rows):
         line = lines[n][:columns] if n < len(lines) else []
+        held.append(len(line))
         line += [Cell(" ", None, None)] * (columns - len(line))
         cells.append(line)
-    return Screen(cells)
+    return Screen(cells), held
+
+
+def _shows_all_held(shown: Screen, held: Screen, lengths: list[int]) -> bool:
+    """Whether the viewer's screen has every cell the pane's own capture
+    holds, and blanks where the capture has nothing."""
+    for row, length in zip(range(len(held.cells)), lengths):
+        if shown.cells[row][:length] != held.cells[row][:length]:
+            return False
+        if any(c.char != " " for c in shown.cells[row][length:]):
+            return False
+    return True
+
+
+def suite_terminal() -> str:
+    """The terminal the panes have unless a test says otherwise."""
+    return os.environ.get("LEXIPHON_E2E_TERM") or "tmux-256color"
 
 
 class Terminal:
@@ -207,6 +306,8 @@ class Terminal:
     stdin:   bytes to feed the program through a pipe instead of the keyboard.
     after:   a shell command run in the pane after the program has ended
              (for example "stty -a > out.txt"), before the pane idles.
+    term:    the pane's terminal (default: suite_terminal()). TERM=screen
+             is read directly; any other through the viewer.
     """
 
     # Tests start terminals from several threads at once: next() on a count
@@ -216,7 +317,7 @@ class Terminal:
     def __init__(self, binary: str, *, columns: int = COLUMNS, rows: int = ROWS,
                  env: Optional[Mapping[str, Optional[str]]] = None,
                  cwd: Optional[str] = None, stdin: Optional[bytes] = None,
-                 after: Optional[str] = None):
+                 after: Optional[str] = None, term: Optional[str] = None):
         number = next(Terminal._numbers)
         self.binary = str(Path(binary).resolve())
         self.columns = columns
@@ -224,6 +325,9 @@ class Terminal:
         self.dir = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-"))
         self.cwd = Path(cwd) if cwd else self.dir
         self.socket = f"lexiphon-e2e-{os.getpid()}-{number}"
+        self.term = term or suite_terminal()
+        # GNU screen's terminal erases nothing the capture could leave out.
+        self.viewer = None if self.term.startswith("screen") else self.socket + "-view"
         self.rc_file = self.dir / "rc"
         self._env = dict(os.environ)
         self._env.setdefault("LC_ALL", "C.UTF-8")
@@ -259,18 +363,42 @@ class Terminal:
         if self._after:
             script += f"{self._after}; "
         script += "exec sleep 600"
+        # The window keeps the size given here whatever size a client has
+        # (window-size set before the first session makes tmux 3.3a exit).
         self._tmux("start-server", ";", "set-option", "-g", "status", "off", ";",
-                   "set-option", "-g", "default-terminal", "screen", ";",
+                   "set-option", "-g", "default-terminal", self.term, ";",
                    "new-session", "-d", "-s", "main", "-x", str(self.columns),
-                   "-y", str(self.rows), "-c", str(self.cwd), "sh -c " + shlex.quote(script))
+                   "-y", str(self.rows), "-c", str(self.cwd), "sh -c " + shlex.quote(script),
+                   ";", "set-option", "-g", "window-size", "manual")
         self._started = True
+        if self.viewer:
+            self._start_viewer()
         return self
 
+    def _start_viewer(self) -> None:
+        """The viewer: a tmux server of its own, TERM=screen, whose pane of the
+        program's size holds a client attached to the program's server. Its
+        pane stays when the client goes, so that the screen can still be read
+        once the program's server is gone."""
+        attach = (f"env -u TMUX tmux -u -L {shlex.quote(self.socket)} -f /dev/null "
+                  "attach-session -t main; exec sleep 600")
+        self._view("start-server", ";", "set-option", "-g", "status", "off", ";",
+                   "set-option", "-g", "default-terminal", "screen", ";",
+                   "new-session", "-d", "-s", "view", "-x", str(self.columns),
+                   "-y", str(self.rows), "-c", str(self.dir), "sh -c " + shlex.quote(attach))
+        deadline = time.monotonic() + 10
+        while not self._tmux("list-clients", "-F", "#{client_name}").strip():
+            if time.monotonic() > deadline:
+                raise RuntimeError("the viewer's client did not attach")
+            time.sleep(0.02)
+
     def close(self) -> None:
-        """Kills this terminal's own tmux server and removes its directory."""
+        """Kills this terminal's own tmux servers and removes its directory."""
         if self._started:
-            subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self._env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            sockets = ([self.viewer] if self.viewer else []) + [self.socket]
+            for socket in sockets:
+                subprocess.run(["tmux", "-L", socket, "kill-server"], env=self._env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self._started = False
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -303,14 +431,44 @@ class Terminal:
         return path
 
     def resize(self, columns: int, rows: int) -> None:
+        """Resizes the program's window, and the viewer's to the same size so
+        that its client shows the window whole and nothing besides."""
         self._tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
+        if self.viewer:
+            self._view("resize-window", "-t", "view", "-x", str(columns), "-y", str(rows))
         self.columns, self.rows = columns, rows
 
     # Reading.
 
-    def screen(self) -> Screen:
-        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "main")
-        return parse_capture(out, rows=self.rows, columns=max(self.columns, COLUMNS))
+    def screen(self, timeout: float = 5.0) -> Screen:
+        """What the terminal shows now. Through the viewer: once it shows what
+        the program's pane holds, the same in two captures in a row."""
+        if not self.viewer:
+            return self._capture(self._tmux, "main")[0]
+        deadline = time.monotonic() + timeout
+        while True:
+            held, lengths = self._capture(self._tmux, "main")
+            shown = self._capture(self._view, "view")[0]
+            if _shows_all_held(shown, held, lengths) and \
+                    self._capture(self._view, "view")[0].cells == shown.cells:
+                shown.blank_foregrounds = False
+                return shown
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the viewer did not show what the pane holds within "
+                                     f"{timeout}s\nthe pane holds:\n{held.dump()}\n"
+                                     f"the viewer shows:\n{shown.dump()}")
+            time.sleep(0.01)
+
+    def _capture(self, tmux: Callable[..., str], target: str) -> tuple[Screen, list[int]]:
+        out = tmux("capture-pane", "-p", "-e", "-N", "-t", target)
+        return _parse_capture(out, self.rows, max(self.columns, COLUMNS))
+
+    def _dump(self) -> str:
+        """The screen for a failure message, whatever state the servers are in."""
+        try:
+            return self.screen(timeout=1.0).dump()
+        except (AssertionError, RuntimeError) as failure:
+            return f"(no screen: {failure})"
 
     def cursor(self) -> Cursor:
         x, y, flag = self._tmux("display-message", "-p", "-t", "main",
@@ -338,7 +496,7 @@ class Terminal:
         while not condition():
             if time.monotonic() > deadline:
                 raise AssertionError(f"timed out after {timeout}s waiting for {what}\n"
-                                     + self.screen().dump())
+                                     + self._dump())
             time.sleep(0.05)
 
     def wait_for_text(self, text: str, timeout: float = 10.0,
@@ -390,12 +548,25 @@ class Terminal:
         raise AssertionError("the program's process was not found")
 
     def _tmux(self, *args: str) -> str:
-        result = subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *args],
-                                env=self._env, capture_output=True, text=True,
-                                encoding="utf-8", errors="replace")
-        if result.returncode != 0:
-            raise RuntimeError(f"tmux {' '.join(args)} failed: {result.stderr.strip()}")
-        return result.stdout
+        """A command to the program's own tmux server."""
+        return _tmux_command(self.socket, self._env, args)
+
+    def _view(self, *args: str) -> str:
+        """A command to the viewer's server, in a UTF-8 locale whatever the
+        program's, so that its client draws the frame as the program does."""
+        env = {name: value for name, value in os.environ.items() if name != "TMUX"}
+        env["LC_ALL"] = "C.UTF-8"
+        return _tmux_command(self.viewer, env, args)
+
+
+def _tmux_command(socket: str, env: Mapping[str, str], args: Iterable[str]) -> str:
+    args = list(args)
+    result = subprocess.run(["tmux", "-u", "-L", socket, "-f", "/dev/null", *args],
+                            env=env, capture_output=True, text=True,
+                            encoding="utf-8", errors="replace")
+    if result.returncode != 0:
+        raise RuntimeError(f"tmux {' '.join(args)} failed: {result.stderr.strip()}")
+    return result.stdout
 
 
 def _descendants(pid: int) -> Iterable[int]:

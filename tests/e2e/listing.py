@@ -14,7 +14,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, NORMAL, REVERSE, expect_equal  # noqa: E402
+from harness import BOX, NORMAL, REVERSE, expect_colours, expect_equal  # noqa: E402
 
 LETTERS = {"0": "0", "1": "1", "2": "ABC", "3": "DEF", "4": "GHI", "5": "JKL",
            "6": "MNO", "7": "PRS", "8": "TUV", "9": "WXY"}
@@ -115,8 +115,7 @@ def check_rows(screen, expected: dict[int, str], what: str) -> None:
     for row in range(8, 19):
         expect_equal(frame_row(screen, row), expected.get(row, " " * INSIDE),
                      f"{what}: row {row}", screen)
-        expect_equal(screen.colours(row, 2, 78), {NORMAL}, f"{what}: colours of row {row}",
-                     screen)
+        expect_colours(screen, row, NORMAL, f"{what}: colours of row {row}", 2, 78)
 
 
 def check_title_row(screen, what: str) -> None:
@@ -129,10 +128,8 @@ def check_error_heading(screen, what: str) -> None:
     the rest of the row and the title bar below it as on the work screen."""
     heading = " E  R  R  O  R :"
     expect_equal(frame_row(screen, 6), at(32, heading), f"{what}: error heading row", screen)
-    for column in range(2, 79):
-        want = REVERSE if 32 <= column <= 47 else NORMAL
-        expect_equal(screen.cell(6, column).colours, want,
-                     f"{what}: colours of row 6 column {column}", screen)
+    for first, last, colours in ((2, 31, NORMAL), (32, 47, REVERSE), (48, 78, NORMAL)):
+        expect_colours(screen, 6, colours, f"{what}: colours of row 6", first, last)
     check_frame(screen, what)
 
 

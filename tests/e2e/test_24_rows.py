@@ -6,7 +6,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, REVERSE, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (BOX, REVERSE, Terminal, expect, expect_colours, expect_equal,  # noqa: E402
+                     run)
 
 
 def test(binary):
@@ -18,7 +19,7 @@ def test(binary):
         expect(screen.text(24, 29, 26).strip() != "", "row 24 line shown", screen)
         for row in range(1, 25):
             expect_equal({bg for _, bg in screen.colours(row)}, {7}, f"row {row} grey", screen)
-        expect_equal(screen.colours(24, 29, 54), {REVERSE}, "row 24 colours", screen)
+        expect_colours(screen, 24, REVERSE, "row 24 colours", 29, 54)
 
         term.type("5551234")
         screen = term.wait_for_text("Send output to", timeout=15, row=13)

@@ -14,8 +14,9 @@ def check_menu(screen):
     expect_equal(screen.text(13, 3, len(MENU)), MENU, "menu text", screen)
     for column in range(3, 3 + len(MENU)):
         want = REVERSE if column in (20, 30, 38) else NORMAL
-        expect_equal(screen.cell(13, column).colours, want, f"colours of row 13 column {column}",
-                     screen)
+        expect(screen.shows(13, column, want),
+               f"colours of row 13 column {column}: {screen.cell(13, column)}, not {want}",
+               screen)
 
 
 def test(binary):

@@ -6,7 +6,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, NORMAL, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (BOX, NORMAL, Terminal, expect, expect_colours, expect_equal,  # noqa: E402
+                     run)
 
 QUESTION = "Select another number?"
 
@@ -42,7 +43,7 @@ def check_closing_notice(screen):
     for row in range(5, 26):
         expect_equal(screen.text(row), " " * 80, f"row {row} blank", screen)
     for row in range(1, 26):
-        expect_equal(screen.colours(row), {NORMAL}, f"colours of row {row}", screen)
+        expect_colours(screen, row, NORMAL, f"colours of row {row}")
 
 
 def test(binary):

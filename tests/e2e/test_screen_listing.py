@@ -8,7 +8,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import NORMAL, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import NORMAL, Terminal, expect, expect_colours, expect_equal, run  # noqa: E402
 
 DIGITS = "5551234"
 KEYS = {2: "ABC", 3: "DEF", 4: "GHI", 5: "JKL", 6: "MNO", 7: "PRS", 8: "TUV", 9: "WXY"}
@@ -52,7 +52,7 @@ def stop_line(number, of):
 def check_rows(screen, expected, what):
     for row in range(1, 26):
         expect_equal(screen.text(row), expected.get(row, BLANK), f"{what}, row {row}", screen)
-        expect_equal(screen.colours(row), {NORMAL}, f"{what}, colours of row {row}", screen)
+        expect_colours(screen, row, NORMAL, f"{what}, colours of row {row}")
 
 
 def check_stop(term, screen, stop):

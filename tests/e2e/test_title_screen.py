@@ -5,7 +5,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, NORMAL, REVERSE, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import (BOX, NORMAL, REVERSE, Terminal, expect, expect_colours,  # noqa: E402
+                     expect_equal, run)
 
 TITLE = "L  E  X  I  P  H  O  N"
 
@@ -42,7 +43,7 @@ def check_title_screen(screen):
     row24 = screen.text(24)
     expect(row24[28] != " " and row24[53] != " ", "row 24 line fills columns 29 to 54", screen)
     expect_equal(row24[:28] + row24[54:], " " * 54, "row 24 outside columns 29 to 54", screen)
-    expect_equal(screen.colours(24, 29, 54), {REVERSE}, "row 24 colours", screen)
+    expect_colours(screen, 24, REVERSE, "row 24 colours", 29, 54)
     for row in (1, 24, 25):
         expect_equal(screen.text(row, 1, 28), " " * 28, f"row {row} left of the texts", screen)
     for row in range(1, 26):
@@ -52,7 +53,7 @@ def check_title_screen(screen):
 
 def check_work_screen(screen):
     for row in range(1, 26):
-        expect_equal(screen.colours(row), {NORMAL}, f"colours of row {row}", screen)
+        expect_colours(screen, row, NORMAL, f"colours of row {row}")
     check_frame(screen, 5, 1, 19, 79)
     for row in list(range(1, 5)) + list(range(20, 26)):
         expect_equal(screen.text(row), " " * 80, f"row {row} is blank", screen)
