@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The cursor shows only while a line entry waits: an underline in overwrite
 mode, a block after Insert (on the Linux console its own sequences), and it
-is hidden again once the entry is done."""
+is hidden again once the entry is done. On tmux, GNU screen and the Linux
+console, side by side."""
 import sys
+import threading
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -13,7 +15,7 @@ LINUX = {"underline": b"\x1b[?2c", "block": b"\x1b[?4c", "reset": b"\x1b[?0c"}
 
 
 def check(binary, term_name, shapes):
-    with Terminal(binary, env={"TERM": term_name}) as term:
+    with Terminal(binary, term=term_name) as term:
         output = term.record_output()
         term.wait_for_text("Version 1.1")
         term.type("5551234")
@@ -40,8 +42,22 @@ def check(binary, term_name, shapes):
 
 
 def test(binary):
-    check(binary, "screen", XTERM)
-    check(binary, "linux", LINUX)
+    failures = []
+
+    def case(term_name, shapes):
+        try:
+            check(binary, term_name, shapes)
+        except Exception as failure:  # a broken tmux too: raised again below
+            failures.append(failure)
+
+    cases = [threading.Thread(target=case, args=args)
+             for args in (("tmux-256color", XTERM), ("screen", XTERM), ("linux", LINUX))]
+    for thread in cases:
+        thread.start()
+    for thread in cases:
+        thread.join()
+    if failures:
+        raise failures[0]
 
 
 if __name__ == "__main__":

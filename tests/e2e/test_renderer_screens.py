@@ -5,10 +5,8 @@ two sessions (234-5678 listed on the screen, all 17 screens; 555-1234 listed
 to a file, with the name entry's visible cursor) and the closing notice:
 
 - TERM=tmux-256color: tmux fills erased cells with the current background,
-  so the renderer erases, clears and shifts rows with a scrolling region.
-  tmux's capture leaves out cells that were erased and never written, so
-  this program runs in a tmux server of its own and is seen through a
-  client attached in the harness's pane, which must draw every cell;
+  so the renderer erases, clears and shifts rows with a scrolling region
+  (read through the harness's viewer, whose client draws every cell);
 - TERM=screen: as under GNU screen, erased cells would take the terminal's
   own colours, so the renderer writes every cell;
 - the reference, also TERM=screen, painted afresh before each comparison (a
@@ -25,13 +23,10 @@ theme would not be the program's black."""
 from __future__ import annotations
 
 import os
-import shlex
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -56,57 +51,14 @@ def differences(screen: Screen, reference: Screen, blank_foregrounds: bool,
     return found
 
 
-class Nested:
-    """The program in a tmux server of its own, seen in a harness terminal
-    through an attached client."""
-
-    def __init__(self, binary: str, env: dict[str, str]):
-        self.dir = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-inner-"))
-        self.socket = f"lexiphon-e2e-inner-{os.getpid()}"
-        self.rc_file = self.dir / "rc"
-        settings = " ".join(shlex.quote(f"{k}={v}") for k, v in env.items())
-        self.command = (f"env LC_ALL=C.UTF-8 {settings} {shlex.quote(str(Path(binary).resolve()))}"
-                        f"; echo $? > {shlex.quote(str(self.rc_file))}; exec sleep 600")
-        attach = self.dir / "attach"
-        attach.write_text(f"#!/bin/sh\nexec tmux -u -L {self.socket} -f /dev/null attach -t main\n")
-        attach.chmod(0o755)
-        self.view = Terminal(str(attach))
-
-    def _tmux(self, *args: str) -> None:
-        subprocess.run(["tmux", "-u", "-L", self.socket, "-f", "/dev/null", *args], check=True,
-                       cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def start(self) -> None:
-        self._tmux("start-server", ";", "set-option", "-g", "status", "off", ";",
-                   "new-session", "-d", "-s", "main", "-x", "80", "-y", "25", "-c", str(self.dir),
-                   "sh -c " + shlex.quote(self.command))
-        self.view.start()
-
-    def close(self) -> None:
-        self.view.close()
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def exit_status(self, timeout: float) -> int | None:
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.rc_file.exists() and self.rc_file.read_text().strip():
-                return int(self.rc_file.read_text())
-            time.sleep(0.05)
-        return None
-
-    def __getattr__(self, name):  # keys, screens and the cursor go through the view
-        return getattr(self.view, name)
-
-
 class Side:
     """The three programs, driven together."""
 
     def __init__(self, binary: str):
-        self.erasing = Nested(binary, env={"TERM": "tmux-256color"})
-        self.writing = Terminal(binary, env={"TERM": "screen"})
-        self.reference = Terminal(binary, env={"TERM": "screen"})
+        # Pinned, whatever terminal the rest of the suite runs on.
+        self.erasing = Terminal(binary, term="tmux-256color")
+        self.writing = Terminal(binary, term="screen")
+        self.reference = Terminal(binary, term="screen")
         self.all = [self.erasing, self.writing, self.reference]
 
     def __enter__(self) -> "Side":
@@ -132,7 +84,9 @@ class Side:
         if repaint:
             os.kill(self.reference_pid, signal.SIGWINCH)
             time.sleep(0.1)
-        screens = [term.settle(quiet=0.3) for term in self.all]
+        # Settled side by side: the three quiet spells overlap.
+        with ThreadPoolExecutor(len(self.all)) as pool:
+            screens = list(pool.map(lambda term: term.settle(quiet=0.3), self.all))
         if still is not None:  # a timed screen must not have moved on meanwhile
             for screen in screens:
                 expect(still(screen), f"{what}: moved on before the comparison", screen)

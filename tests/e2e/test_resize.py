@@ -66,24 +66,19 @@ def answered(screen: Screen, reference: Screen, columns: int, rows: int) -> bool
     if columns < 80 or rows < 24:
         notice = TOO_SMALL[:columns - 1]  # however the last column is filled
         return screen.text(1, 1, len(notice)) == notice
+    if differences(screen, reference):
+        return False
     for n in range(1, rows + 1):
         row = screen.cells[n - 1]
-        if n <= 25 and row[:80] != reference.cells[n - 1]:
-            return False
         if any(c.char != " " for c in (row[80:columns] if n <= 25 else row[:columns])):
             return False
     return True
 
 
 def differences(screen: Screen, reference: Screen) -> list[str]:
-    """The cells of rows 1 to 25, columns 1 to 80 that differ, for messages."""
-    found = []
-    for n in range(min(25, len(screen.cells))):
-        for c in range(80):
-            mine, theirs = screen.cells[n][c], reference.cells[n][c]
-            if mine != theirs:
-                found.append(f"row {n + 1} column {c + 1}: {mine} instead of {theirs}")
-    return found
+    """The cells of rows 1 to 25 (those the window has), columns 1 to 80,
+    that look different."""
+    return screen.differences(reference, rows=min(25, len(screen.cells)), columns=80)
 
 
 def stepped(term: Terminal, reference: Screen) -> None:
@@ -109,9 +104,9 @@ def settle_back(term: Terminal, reference: Screen, what: str) -> None:
         term.wait_until(lambda s: s == reference, 5, what)
     except AssertionError:
         screen = term.screen()
-        diff = [n for n in range(1, 26) if screen.cells[n - 1] != reference.cells[n - 1]]
-        raise AssertionError(f"{what}: rows {diff} differ after the resizes\nafter:\n"
-                             f"{screen.dump()}\nwithout resizes:\n{reference.dump()}")
+        raise AssertionError(f"{what}: after the resizes "
+                             + "; ".join(differences(screen, reference)[:10])
+                             + f"\nafter:\n{screen.dump()}\nwithout resizes:\n{reference.dump()}")
 
 
 def at_state(term: Terminal, text: str) -> Screen:
