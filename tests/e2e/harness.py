@@ -74,9 +74,10 @@ import sys
 import tempfile
 import time
 import traceback
+from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable, Iterable, Mapping, Optional
+from typing import Callable, Iterable, Iterator, Mapping, Optional
 
 ROWS = 25
 COLUMNS = 80
@@ -523,6 +524,13 @@ class Terminal:
                 break
         return last
 
+    def expect_exit(self, status: int = 0, what: str = "exit status",
+                    timeout: float = 10.0) -> None:
+        """The program ends, within the timeout, with the status."""
+        ended = self.exit_status(timeout=timeout)
+        if ended != status:
+            raise AssertionError(f"{what}: expected {status!r}, got {ended!r}\n" + self._dump())
+
     def exit_status(self, timeout: float = 0.0) -> Optional[int]:
         """The program's exit status, waiting up to `timeout` seconds for it to
         end; None while it runs. Death by a signal shows as 128 + the signal."""
@@ -617,6 +625,17 @@ def expect_modes_restored(term: "Terminal", what: str, modes=RESTORED_MODES) -> 
     words = output.read_text().split()
     for mode in modes:
         expect(mode in words and f"-{mode}" not in words, f"{what}: {mode} restored: {words}")
+
+
+@contextmanager
+def work_directory(prefix: str) -> Iterator[Path]:
+    """A fresh directory for a test's files (the program's working directory,
+    a printer's file, a wrapper), removed when the block ends, however."""
+    directory = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        yield directory
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
 
 
 def under_strace(binary: str, directory: Path, *options: str) -> str:

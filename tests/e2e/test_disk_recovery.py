@@ -10,11 +10,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, work_directory  # noqa: E402
 from listing import (another, at, check_completion, check_error_heading,  # noqa: E402
                      check_rows, check_title_row, display, enter_number, expect_bytes,
                      file_listing, wait_for_question)
@@ -133,16 +132,13 @@ def test(binary):
     if shutil.which("flock") is None:
         print("SKIP: flock is not installed")
         sys.exit(77)
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-recovery-"))
-    try:
-        with Terminal(binary, cwd=str(work)) as term:
-            output = term.record_output()
-            missing_directory(term, output, work)
-            held_lock(term, output, work)
-            term.type("n")
-            expect_equal(term.exit_status(timeout=10), 0, "exit status")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    with work_directory("lexiphon-recovery-") as work, \
+            Terminal(binary, cwd=str(work)) as term:
+        output = term.record_output()
+        missing_directory(term, output, work)
+        held_lock(term, output, work)
+        term.type("n")
+        term.expect_exit(0)
 
 
 if __name__ == "__main__":

@@ -6,13 +6,11 @@ differs only in case is appended to, not doubled. Row 13 shows the prompt with
 the entry and the visible cursor at column 50, then "Disk write completed.",
 and the question stands on row 17."""
 import os
-import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, work_directory  # noqa: E402
 from listing import (another, at, check_completion, check_rows, check_title_row,  # noqa: E402
                      enter_number, expect_bytes, file_listing, row_10_after_entry,
                      wait_for_question)
@@ -59,8 +57,7 @@ def entries(directory):
 
 
 def test(binary):
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-files-"))
-    try:
+    with work_directory("lexiphon-files-") as work:
         old = b"An earlier list\r\n\r\n"
         (work / "demo.lst").write_bytes(old)
         with Terminal(binary, cwd=str(work)) as term:
@@ -102,9 +99,7 @@ def test(binary):
                          "demo.lst appended to")
 
             term.type("n")
-            expect_equal(term.exit_status(timeout=10), 0, "exit status")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+            term.expect_exit(0)
 
 
 if __name__ == "__main__":

@@ -6,13 +6,11 @@ with the code page's byte for é); müll\\x.lst with a directory Müll present
 creates X.LST in it. The message shows the names as typed, with the ASCII
 letters in capitals."""
 import os
-import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect_equal, run  # noqa: E402
+from harness import Terminal, expect_equal, run, work_directory  # noqa: E402
 from listing import (another, check_completion, enter_number, expect_bytes,  # noqa: E402
                      file_listing, wait_for_question)
 
@@ -30,8 +28,7 @@ def list_to(term, name, what):
 
 
 def test(binary):
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-names-"))
-    try:
+    with work_directory("lexiphon-names-") as work:
         old = b"An earlier list\r\n\r\n"
         (work / "café.lst").write_bytes(old)
         (work / "Müll").mkdir()
@@ -49,9 +46,7 @@ def test(binary):
             expect_equal(os.listdir(work / "Müll"), ["X.LST"], "the files in Müll")
             expect_bytes((work / "Müll" / "X.LST").read_bytes(), file_listing(DIGITS), "X.LST")
             term.type("n")
-            expect_equal(term.exit_status(timeout=10), 0, "exit status")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+            term.expect_exit(0)
 
 
 if __name__ == "__main__":

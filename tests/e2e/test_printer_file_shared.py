@@ -9,11 +9,10 @@ completes its printout. The file holds the two printouts whole, one after
 the other."""
 import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, run, under_strace  # noqa: E402
+from harness import Terminal, expect, run, under_strace, work_directory  # noqa: E402
 from listing import (PRINTER_SCREEN, at, check_completion, check_error_heading, check_rows,  # noqa: E402
                      enter_number, expect_bytes, printout, wait_for_question)
 
@@ -32,8 +31,7 @@ def test(binary):
     if shutil.which("strace") is None:
         print("SKIP: strace is not installed")
         sys.exit(77)
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-shared-prn-"))
-    try:
+    with work_directory("lexiphon-shared-prn-") as work:
         paper = work / "shared.prn"
         env = {"LEXIPHON_LPT1": str(paper)}
         with Terminal(slowed(binary, work), env=env) as first, Terminal(binary, env=env) as second:
@@ -60,8 +58,6 @@ def test(binary):
             check_completion(second.settle(quiet=0.2), FAST, COMPLETED, "the second program",
                              row_10=at(3, f"The phone number selected is {FAST[:3]}-{FAST[3:]}."))
             expect_bytes(paper.read_bytes(), printout(SLOW) + printout(FAST), "the shared file")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

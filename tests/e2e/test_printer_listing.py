@@ -4,13 +4,11 @@ the printout of 555-1234 byte for byte, ended by a form feed and one line end,
 "Printing completed." on row 13 and the question on row 17; a second printout
 in the same run, of the single word of 100-1010, follows the first."""
 import os
-import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, work_directory  # noqa: E402
 from listing import (another, check_completion, enter_number, expect_bytes, printout,  # noqa: E402
                      wait_for_question)
 
@@ -27,8 +25,7 @@ def print_number(term, digits, what, first=False):
 
 
 def test(binary):
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-printer-"))
-    try:
+    with work_directory("lexiphon-printer-") as work:
         (work / "cwd").mkdir()
         paper = work / "printer.out"
         with Terminal(binary, cwd=str(work / "cwd"), env={"LEXIPHON_LPT1": str(paper)}) as term:
@@ -42,9 +39,7 @@ def test(binary):
             expect_equal(os.listdir(work / "cwd"), [], "no file in the working directory")
 
             term.type("n")
-            expect_equal(term.exit_status(timeout=10), 0, "exit status")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+            term.expect_exit(0)
 
 
 if __name__ == "__main__":

@@ -7,14 +7,12 @@ away before the next printout (a write fault): the same screen; a new reader
 and Space give that printout whole. Last, Esc on the printer screen ends the
 program with the closing box and exit status 0."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, Terminal, expect, expect_equal, run  # noqa: E402
+from harness import BOX, Terminal, expect, expect_equal, run, work_directory  # noqa: E402
 from listing import (PRINTER_SCREEN, another, at, check_completion, check_error_heading,  # noqa: E402
                      check_rows, display, enter_number, expect_bytes, printout,
                      wait_for_question)
@@ -80,48 +78,48 @@ def check_closing_box(screen):
 
 
 def test(binary):
-    work = Path(tempfile.mkdtemp(prefix="lexiphon-lpt-"))
     readers = []
-    try:
-        fifo = work / "lpt1"
-        os.mkfifo(fifo)
-        (work / "cwd").mkdir()
-        with Terminal(binary, cwd=str(work / "cwd"), env={"LEXIPHON_LPT1": str(fifo)}) as term:
-            output = term.record_output()
+    with work_directory("lexiphon-lpt-") as work:
+        try:
+            fifo = work / "lpt1"
+            os.mkfifo(fifo)
+            (work / "cwd").mkdir()
+            env = {"LEXIPHON_LPT1": str(fifo)}
+            with Terminal(binary, cwd=str(work / "cwd"), env=env) as term:
+                output = term.record_output()
 
-            # No reader: not ready, and again on every Space until there is one.
-            enter_number(term, "5551234", first=True)
-            term.type("p")
-            wait_for_printer_screen(term, output, 1, "no reader")
-            term.press("Space")
-            wait_for_printer_screen(term, output, 2, "still no reader")
-            readers.append(Reader(fifo, work / "first.out"))
-            retry_to_completion(term, "5551234", readers[-1], "reader started")
+                # No reader: not ready, and again on every Space until there is one.
+                enter_number(term, "5551234", first=True)
+                term.type("p")
+                wait_for_printer_screen(term, output, 1, "no reader")
+                term.press("Space")
+                wait_for_printer_screen(term, output, 2, "still no reader")
+                readers.append(Reader(fifo, work / "first.out"))
+                retry_to_completion(term, "5551234", readers[-1], "reader started")
 
-            # The reader goes away between printouts: the next one fails at once.
-            readers[-1].stop()
-            another(term)
-            enter_number(term, "2345678")
-            term.type("p")
-            wait_for_printer_screen(term, output, 3, "reader gone")
-            readers.append(Reader(fifo, work / "second.out"))
-            retry_to_completion(term, "2345678", readers[-1], "new reader")
+                # The reader goes away between printouts: the next one fails at once.
+                readers[-1].stop()
+                another(term)
+                enter_number(term, "2345678")
+                term.type("p")
+                wait_for_printer_screen(term, output, 3, "reader gone")
+                readers.append(Reader(fifo, work / "second.out"))
+                retry_to_completion(term, "2345678", readers[-1], "new reader")
 
-            # Esc on the printer screen ends the program.
-            readers[-1].stop()
-            another(term)
-            enter_number(term, "1001010")
-            term.type("p")
-            wait_for_printer_screen(term, output, 4, "reader gone again")
-            term.escape()
-            expect_equal(term.exit_status(timeout=10), 0, "exit status after Esc")
-            screen = term.settle()
-            check_closing_box(screen)
-            expect(term.cursor().visible, "cursor visible after the end", screen)
-    finally:
-        for reader in readers:
-            reader.stop()
-        shutil.rmtree(work, ignore_errors=True)
+                # Esc on the printer screen ends the program.
+                readers[-1].stop()
+                another(term)
+                enter_number(term, "1001010")
+                term.type("p")
+                wait_for_printer_screen(term, output, 4, "reader gone again")
+                term.escape()
+                term.expect_exit(0, "exit status after Esc")
+                screen = term.settle()
+                check_closing_box(screen)
+                expect(term.cursor().visible, "cursor visible after the end", screen)
+        finally:
+            for reader in readers:
+                reader.stop()
 
 
 if __name__ == "__main__":

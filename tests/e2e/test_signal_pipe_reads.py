@@ -9,11 +9,10 @@ from __future__ import annotations
 import re
 import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import SKIP, Terminal, expect, run, under_strace  # noqa: E402
+from harness import SKIP, Terminal, expect, run, under_strace, work_directory  # noqa: E402
 from listing import QUESTION  # noqa: E402
 
 
@@ -21,9 +20,8 @@ def test(binary):
     if shutil.which("strace") is None:
         print("SKIP: strace is not installed")
         sys.exit(SKIP)
-    directory = Path(tempfile.mkdtemp(prefix="lexiphon-e2e-strace-"))
-    log = directory / "strace.log"
-    try:
+    with work_directory("lexiphon-e2e-strace-") as directory:
+        log = directory / "strace.log"
         # The last -o is the one strace writes to.
         traced = under_strace(binary, directory, "-o", str(log), "-e", "trace=pipe,pipe2,read",
                               "-e", "signal=SIGWINCH")
@@ -37,10 +35,8 @@ def test(binary):
             term.type("s")
             term.wait_for_text(QUESTION, timeout=10)
             term.type("n")
-            expect(term.exit_status(timeout=10) == 0, "exit status 0", term.screen())
+            term.expect_exit(0)
         lines = log.read_text().splitlines()
-    finally:
-        shutil.rmtree(directory, ignore_errors=True)
 
     pipes = [(n, re.search(r"pipe2?\(\[(\d+), \d+\]", line)) for n, line in enumerate(lines)]
     pipes = [(n, match.group(1)) for n, match in pipes if match]
