@@ -120,7 +120,7 @@ void Enumerate(benchmark::State& state, MakeChannel makeChannel) {
   auto channel = makeChannel(*program);
   long before = allocations.load();
   for (auto _ : state) {
-    std::int16_t wordCounter = 0;
+    int wordCounter = 0;
     EnumerateWords(*program, channel, wordCounter);
     benchmark::DoNotOptimize(wordCounter);
   }

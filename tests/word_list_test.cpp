@@ -71,13 +71,13 @@ TEST(LetterTable, HoldsTheDial) {
   }
   EXPECT_EQ(letters, "ABCDEFGHIJKLMNOPRSTUVWXY");
   for (int rank = 0; rank <= 2; ++rank) {
-    EXPECT_EQ(table.At(0, rank), "0");
-    EXPECT_EQ(table.At(1, rank), "1");
+    EXPECT_EQ(table.At(0, rank), '0');
+    EXPECT_EQ(table.At(1, rank), '1');
   }
   // Stored rank-major: the ten cells of rank 0 come first.
-  EXPECT_EQ(table.cells[2], "A");
-  EXPECT_EQ(table.cells[12], "B");
-  EXPECT_EQ(table.cells[29], "Y");
+  EXPECT_EQ(table.cells[2], 'A');
+  EXPECT_EQ(table.cells[12], 'B');
+  EXPECT_EQ(table.cells[29], 'Y');
 }
 
 struct PlanCase {
@@ -155,7 +155,7 @@ TEST_P(EnumerationTest, WordsInDialOrderSixToALine) {
   WordListFixture fixture(c.digits);
   RecordingChannel out;
   ListingChannel channel(out);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   EnumerateWords(fixture.program, channel, wordCounter);
 
   EXPECT_EQ(wordCounter, c.count);
@@ -188,7 +188,7 @@ TEST(EnumerateWords, FirstWordsOfTheDialOrder) {
   WordListFixture fixture("2345678");
   RecordingChannel out;
   ListingChannel channel(out);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   EnumerateWords(fixture.program, channel, wordCounter);
   EXPECT_EQ(out.stream.substr(0, 48), "ADGJMPT     ADGJMPU     ADGJMPV     ADGJMRT     ");
   EXPECT_EQ(std::count(out.stream.begin(), out.stream.end(), '\n'), 364);
@@ -200,7 +200,7 @@ TEST(EnumerateWords, StepAfterEveryWord) {
   WordListFixture fixture("5511234");
   RecordingChannel out;
   ListingChannel channel(out);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   int steps = 0;
   EnumerateWords(fixture.program, channel, wordCounter, [&] {
     ++steps;
@@ -218,7 +218,7 @@ TEST(EnumerateWords, OutputOperationsOfEachWord) {
   WordListFixture fixture("1001023");
   RecordingChannel out;
   ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   EnumerateWords(fixture.program, channel, wordCounter);
 
   using Group = std::vector<std::string>;
@@ -270,7 +270,7 @@ TEST(EnumerateWords, RetryRepeatsTheFailedGroupOnly) {
     out.failAtOperation = c.operation;
     out.failAtWrite = c.write;
     ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
-    std::int16_t wordCounter = 0;
+    int wordCounter = 0;
     EnumerateWords(fixture.program, channel, wordCounter);
 
     EXPECT_EQ(retries, 1) << c.operation;
@@ -283,7 +283,7 @@ TEST(EnumerateWords, RetryRepeatsTheFailedGroupOnly) {
     WordListFixture plain("5511234");
     RecordingChannel reference;
     ListingChannel referenceChannel(reference, plain.program.Layer(), kFilePlaces);
-    std::int16_t referenceCounter = 0;
+    int referenceCounter = 0;
     EnumerateWords(plain.program, referenceChannel, referenceCounter);
     EXPECT_EQ(withoutFailed, reference.operations) << c.operation;
   }
@@ -305,7 +305,7 @@ TEST(WordList, EachOperationFailsAtItsOwnPlace) {
     RecordingChannel out;
     out.failAtOperation = c.operation;
     ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
-    std::int16_t wordCounter = 0;
+    int wordCounter = 0;
     EXPECT_THROW(
         {
           WriteListHeader(fixture.program, channel);

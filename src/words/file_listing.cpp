@@ -53,7 +53,7 @@ void ListToFile(Program& program) {
                      [&] { program.listFile.Open(program.listFileName); });
   ListingChannel channel(program.listFile, layer, kListFilePlaces);
   WriteListHeader(program, channel);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   EnumerateWords(program, channel, wordCounter);
   // The first ends the last line of words, the other two leave empty lines.
   for (int lineEnd = 0; lineEnd < 3; ++lineEnd) {

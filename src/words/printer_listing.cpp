@@ -25,7 +25,7 @@ void ListToPrinter(Program& program) {
 
   ListingChannel channel(program.printer, program.Layer(), kPrinterPlaces);
   WriteListHeader(program, channel);
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   EnumerateWords(program, channel, wordCounter);
   // The form feed stands on the last line of words, right after its blanks.
   channel.Run(FailurePlace::PrinterFormFeed, [](TextChannel& printer) { printer.WriteLine("\f"); });

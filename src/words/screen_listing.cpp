@@ -52,7 +52,7 @@ void Stop(Console& console, int screenNumber, int screenTotal) {
 
 void ListToScreen(Program& program) {
   Console& console = program.console;
-  std::int16_t wordCounter = 0;
+  int wordCounter = 0;
   int screenNumber = 0;
   const int screenTotal = ScreenTotal(program.wordPlan.fixedCount);
 

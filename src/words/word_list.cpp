@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "lexicon/word_order.h"
 #include "program.h"
 
 namespace lexiphon {
@@ -16,27 +17,28 @@ constexpr int kWordsPerLine = 6;
 // line of 72 characters.
 constexpr std::string_view kWordGap = "     ";
 
-// The dial, one row of ten digits per rank; 0 and 1 stand for themselves.
-constexpr std::array<std::string_view, 3> kRanks = {"01ADGJMPTW", "01BEHKNRUX", "01CFILOSVY"};
+// The seven letters of the current word.
+using Word = std::array<char, kPositions>;
+using Ranks = std::array<int, kPositions>;
 
-// The seven letters of the current word, pointing into the letter table.
-using Word = std::array<const std::string*, kPositions>;
+// One letter, one text.
+std::string_view Letter(const char& letter) { return {&letter, 1}; }
 
 void WriteWordFirstLetters(TextChannel& out, const Word& word) {
   for (int position = 0; position < kLettersInFirstGroup; ++position) {
-    out.WriteText(*word[position]);
+    out.WriteText(Letter(word[position]));
   }
 }
 
 void WriteWordLastLetters(TextChannel& out, const Word& word) {
   for (int position = kLettersInFirstGroup; position < kPositions; ++position) {
-    out.WriteText(*word[position]);
+    out.WriteText(Letter(word[position]));
   }
   out.WriteText(kWordGap);
 }
 
 // Writes one word as its output operations and counts it.
-void WriteWord(ListingChannel& channel, const Word& word, std::int16_t& wordCounter) {
+void WriteWord(ListingChannel& channel, const Word& word, int& wordCounter) {
   const ListingChannel::Places& places = channel.places();
   channel.Run(places.wordFirstLetters, [&](TextChannel& out) { WriteWordFirstLetters(out, word); });
   channel.Run(places.wordLastLetters, [&](TextChannel& out) { WriteWordLastLetters(out, word); });
@@ -46,41 +48,23 @@ void WriteWord(ListingChannel& channel, const Word& word, std::int16_t& wordCoun
   }
 }
 
-// The seven counting loops, position 1 outermost: steps the ranks to the
-// next word, the last position fastest. False once every rank has run out.
-bool StepRanks(std::array<std::int16_t, kPositions>& ranks, const WordPlan& plan) {
-  for (int position = kPositions - 1; position >= 0; --position) {
-    if (ranks[position] < plan.rankLimit[position]) {
-      ++ranks[position];
-      return true;
-    }
-    ranks[position] = 0;
-  }
-  return false;
-}
-
-void ChooseLetters(const Program& program, const std::array<std::int16_t, kPositions>& ranks,
-                   Word& word) {
-  for (int position = 0; position < kPositions; ++position) {
+// The letters of the places from `first` on, for the ranks.
+void ChooseLetters(const Program& program, const Ranks& ranks, int first, Word& word) {
+  for (int position = first; position < kPositions; ++position) {
     word[position] =
-        &program.letterTable.At(program.dialedNumber.digitValues[position], ranks[position]);
+        program.letterTable.At(program.dialedNumber.digitValues[position], ranks[position]);
   }
 }
 
 }  // namespace
 
-void LoadLetterTable(Program& program) {
-  std::size_t cell = 0;
-  for (std::string_view rank : kRanks) {
-    for (char letter : rank) program.letterTable.cells[cell++] = std::string(1, letter);
-  }
-}
+void LoadLetterTable(Program& program) { program.letterTable = DialTable(Dial::Classic); }
 
 void PlanWords(Program& program) {
   WordPlan& plan = program.wordPlan;
   plan.fixedCount = 0;
   for (int position = 0; position < kPositions; ++position) {
-    std::int16_t digit = program.dialedNumber.digitValues[position];
+    const int digit = program.dialedNumber.digitValues[position];
     if (digit == 0 || digit == 1) {
       plan.rankLimit[position] = 0;
       ++plan.fixedCount;
@@ -114,15 +98,17 @@ void WriteListHeader(Program& program, ListingChannel& channel) {
   channel.Run(places.headerEmptyLine, [](TextChannel& out) { out.WriteLine(""); });
 }
 
-void EnumerateWords(Program& program, ListingChannel& channel, std::int16_t& wordCounter,
+void EnumerateWords(Program& program, ListingChannel& channel, int& wordCounter,
                     const std::function<void()>& afterWord) {
-  std::array<std::int16_t, kPositions> ranks{};
+  Ranks ranks{};
   Word word{};
+  int changed = 0;
   do {
-    ChooseLetters(program, ranks, word);
+    ChooseLetters(program, ranks, changed, word);
     WriteWord(channel, word, wordCounter);
     if (afterWord) afterWord();
-  } while (StepRanks(ranks, program.wordPlan));
+    changed = StepRanks(ranks, program.wordPlan.rankLimit);
+  } while (changed != kNoMoreWords);
 }
 
 }  // namespace lexiphon

@@ -2,7 +2,6 @@
 // listings share: the list header and the word lines.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -59,7 +58,7 @@ class ListingChannel {
 void WriteListHeader(Program& program, ListingChannel& channel);
 // Writes every word in dial order, six to a line, counting them in
 // wordCounter; afterWord runs after each word's output.
-void EnumerateWords(Program& program, ListingChannel& channel, std::int16_t& wordCounter,
+void EnumerateWords(Program& program, ListingChannel& channel, int& wordCounter,
                     const std::function<void()>& afterWord = {});
 
 }  // namespace lexiphon
