@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "commands/commands.h"
 #include "console/channels/host.h"
 #include "console/channels/printer/spooler.h"
 #include "console/tty/terminal.h"
@@ -14,6 +17,10 @@
 
 int main(int argc, char** argv) {
   using namespace lexiphon;
+  // lexiphon list | words | number: the command line, no terminal at all.
+  if (argc > 1 && IsCommand(argv[1])) {
+    return RunCommand(std::vector<std::string_view>(argv + 1, argv + argc), 0, 1, 2);
+  }
   // --help, --version and wrong arguments are answered before the terminal
   // is touched.
   const CommandLine line = ReadCommandLine(argc, argv);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "commands/shown_text.h"
+
 #ifndef LEXIPHON_VERSION
 #error "LEXIPHON_VERSION names the release; the build sets it from the project's version"
 #endif
@@ -11,14 +13,14 @@ namespace lexiphon {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: lexiphon              start the program in this terminal\n"
-    "       lexiphon --help       show this help\n"
-    "       lexiphon --version    show the version\n"
+    "Usage: lexiphon                     start the program in this terminal\n"
+    "       lexiphon list [NUMBER...]    every letter word of a number, one a line\n"
+    "       lexiphon words [NUMBER...]   the readings a dictionary finds, best first\n"
+    "       lexiphon number [TEXT...]    the digits that a text dials\n"
+    "       lexiphon --help | --version  show this help or the version\n"
     "\n"
-    "Lists every letter word that a seven-digit telephone number spells on a\n"
-    "telephone dial (2 = ABC, 3 = DEF, 4 = GHI, 5 = JKL, 6 = MNO, 7 = PRS,\n"
-    "8 = TUV, 9 = WXY; 0 and 1 stand for themselves): on the screen, appended to\n"
-    "a list file, or on the printer. It needs a terminal of 80 by 24 or more.\n"
+    "The program: every letter word of a seven-digit number (2 = ABC ... 9 = WXY)\n"
+    "on the screen, in a list file or on the printer; it needs 80x24 or more.\n"
     "\n"
     "Keys:\n"
     "  0 to 9, Backspace  type the number; take back the last digit\n"
@@ -33,25 +35,7 @@ constexpr std::string_view kUsage =
     "  LEXIPHON_LPT1      the printer: cups:QUEUE, cups: (CUPS's default), a device,\n"
     "                     a FIFO or a file; unset: CUPS's default, else /dev/lp0\n"
     "\n"
-    "The manual: man lexiphon (in the source tree: man -l doc/lexiphon.1)\n";
-
-// An argument shown on a terminal: its control characters would act on it,
-// the C0 ones and DEL, and the C1 ones, which a UTF-8 terminal takes from
-// their two-byte forms (U+009B starts a sequence like ESC [).
-std::string Printable(std::string_view argument) {
-  std::string shown;
-  for (std::size_t i = 0; i < argument.size(); ++i) {
-    auto code = static_cast<unsigned char>(argument[i]);
-    auto next = i + 1 < argument.size() ? static_cast<unsigned char>(argument[i + 1]) : 0;
-    if (code == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      shown += '?';
-      ++i;
-    } else {
-      shown += code < 32 || code == 127 ? '?' : argument[i];
-    }
-  }
-  return shown;
-}
+    "More: lexiphon COMMAND --help; man lexiphon (source: man -l doc/lexiphon.1)\n";
 
 // Writes the text and makes sure it left the program: a help that cannot be
 // written is a failure, not a success.

@@ -1,0 +1,90 @@
+#include "commands/command_run.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "commands/input_lines.h"
+#include "commands/shown_text.h"
+#include "lexicon/telephone_number.h"
+
+namespace lexiphon {
+namespace {
+
+constexpr std::size_t kLongestShown = 60;
+
+}  // namespace
+
+std::string Shown(std::string_view text) {
+  if (text.size() <= kLongestShown) return Printable(text);
+  return Printable(text.substr(0, kLongestShown)) + "...";
+}
+
+void CommandRun::ForEachText(const std::vector<std::string_view>& operands, const Work& work,
+                             bool skipBlank) {
+  if (operands.empty()) return ForEachLine(work, skipBlank);
+  several_ = operands.size() > 1;
+  for (std::string_view operand : operands) {
+    if (!OutputOpen()) return;
+    work(operand, "");
+  }
+}
+
+void CommandRun::ForEachLine(const Work& work, bool skipBlank) {
+  InputLines lines(in_);
+  // Whether there are several is known once a second line shows; on a
+  // terminal the user types them one by one, so there it is taken as so.
+  several_ = ::isatty(in_) == 1;
+  std::string_view line;
+  bool first = true;
+  for (;;) {
+    const InputLines::Result result = lines.Next(line);
+    if (result == InputLines::Result::End) return;
+    if (result == InputLines::Result::Failed) {
+      return Error(std::string("cannot read the standard input: ") + std::strerror(lines.error()));
+    }
+    const std::string where = "line " + std::to_string(lines.lineNumber()) + ": ";
+    if (result == InputLines::Result::TooLong) {
+      Error(where + "longer than " + std::to_string(InputLines::kLongestLine) + " bytes");
+      continue;
+    }
+    if (skipBlank && TrimBlanks(line).empty()) continue;
+    if (first && !several_) {
+      const std::string held(line);  // the block may move on while we look ahead
+      several_ = lines.MoreFollow();
+      first = false;
+      work(held, where);
+    } else {
+      work(line, where);
+    }
+    first = false;
+    if (!OutputOpen()) return;
+  }
+}
+
+void CommandRun::Error(std::string_view message) {
+  failed_ = true;
+  std::string text = "lexiphon: ";
+  text += message;
+  text += '\n';
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(err_, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere left to say it; the status still says 2
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+int CommandRun::Finish() {
+  output.Flush();
+  if (output.state() == Output::State::Failed) {
+    Error(std::string("cannot write the results: ") + std::strerror(output.error()));
+  }
+  if (failed_) return 2;
+  return printed_ ? 0 : 1;
+}
+
+}  // namespace lexiphon

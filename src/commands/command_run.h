@@ -1,0 +1,53 @@
+// What the three commands share while they run: the numbers or texts to
+// work on (the operands, else the lines of the standard input), the output,
+// the messages, and the exit status as grep has it: 0 when a result was
+// printed, 1 when none was, 2 after any error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/output.h"
+
+namespace lexiphon {
+
+class CommandRun {
+ public:
+  CommandRun(int in, int out, int err) : in_(in), err_(err), output(out) {}
+
+  // Calls work(text, where) for each operand, or, with none, for each line
+  // of the standard input (with skipBlank, those that are not blank);
+  // `where` names the line in messages ("line 3: "), empty for an operand.
+  // Stops once the output has ended.
+  using Work = std::function<void(std::string_view text, const std::string& where)>;
+  void ForEachText(const std::vector<std::string_view>& operands, const Work& work,
+                   bool skipBlank = true);
+  // Whether more than one text is worked on; known before the first one's work.
+  bool Several() const { return several_; }
+
+  // "lexiphon: " and the message on the standard error; the status is 2.
+  void Error(std::string_view message);
+  void ResultPrinted() { printed_ = true; }
+  bool OutputOpen() const { return output.state() == Output::State::Open; }
+
+  // Writes out the rest and gives the exit status.
+  int Finish();
+
+ private:
+  void ForEachLine(const Work& work, bool skipBlank);
+
+  int in_, err_;
+  bool several_ = false;
+  bool failed_ = false;
+  bool printed_ = false;
+
+ public:
+  Output output;
+};
+
+// The text of a number or line in a message: printable, and cut short.
+std::string Shown(std::string_view text);
+
+}  // namespace lexiphon

@@ -1,0 +1,39 @@
+// The lines of the standard input, one at a time, read in large blocks.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexiphon {
+
+class InputLines {
+ public:
+  // A line longer than this is not taken whole: it reads as too long.
+  static constexpr std::size_t kLongestLine = 64 * 1024;
+
+  explicit InputLines(int descriptor);
+
+  enum class Result { Line, TooLong, End, Failed };
+  // The next line without its line end ('\n', or "\r\n"); the last line
+  // needs none.
+  Result Next(std::string_view& line);
+
+  int lineNumber() const { return lineNumber_; }  // of the line last given, from 1
+  int error() const { return error_; }            // the errno after Failed
+  // Whether more lines may follow, waiting for them where none is read yet.
+  bool MoreFollow();
+
+ private:
+  bool Fill();  // reads one more block; false at the end or on a failure
+
+  int descriptor_;
+  std::vector<char> block_;
+  std::size_t start_ = 0, end_ = 0;
+  std::string line_;
+  bool ended_ = false;
+  int lineNumber_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace lexiphon

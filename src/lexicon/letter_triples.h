@@ -1,0 +1,29 @@
+// The runs of three letters that occur in a dictionary's words: what makes a
+// letter word of a number pronounceable.
+#pragma once
+
+#include <bitset>
+#include <string_view>
+
+namespace lexiphon {
+
+class LetterTriples {
+ public:
+  // A word of capitals A to Z.
+  void AddWord(std::string_view capitals) {
+    for (std::size_t i = 2; i < capitals.size(); ++i) {
+      seen_.set(Index(capitals[i - 2], capitals[i - 1], capitals[i]));
+    }
+  }
+  bool Has(char first, char second, char third) const {
+    return seen_.test(Index(first, second, third));
+  }
+
+ private:
+  static std::size_t Index(char first, char second, char third) {
+    return ((first - 'A') * 26 + (second - 'A')) * 26 + (third - 'A');
+  }
+  std::bitset<26 * 26 * 26> seen_;
+};
+
+}  // namespace lexiphon
