@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -28,13 +29,21 @@ std::optional<Command> CommandNamed(std::string_view name) {
 bool LoadTriples(const CommandOptions& options, CommandRun& run, LetterTriples& triples) {
   const LetterTable& table = DialTable(options.dial);
   std::string word;
-  const std::string failure = ReadDictionary(options.dictionary, [&](std::string_view entry) {
+  const auto entry = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     word.clear();
-    for (char c : entry) {
+    for (char c : line) {
       if (DigitOfLetter(table, c) < 0) return;
       word += static_cast<char>(c & ~0x20);
     }
     triples.AddWord(word);
+  };
+  const std::string failure = ReadDictionary(options.dictionary, [&](std::string_view lines) {
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t end = std::min(lines.find('\n', start), lines.size());
+      entry(lines.substr(start, end - start));
+      start = end + 1;
+    }
   });
   if (!failure.empty()) run.Error(failure);
   return failure.empty();

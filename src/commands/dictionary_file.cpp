@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
-#include "commands/input_lines.h"
 #include "commands/options.h"
 #include "commands/shown_text.h"
 
 namespace lexiphon {
 namespace {
+
+constexpr std::size_t kBlock = 1024 * 1024;
 
 std::string Failure(const std::string& path, int error) {
   std::string message = "cannot read the dictionary '" + Printable(path) +
@@ -19,22 +22,51 @@ std::string Failure(const std::string& path, int error) {
   return message + ")";
 }
 
+ssize_t ReadSome(int descriptor, char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, into, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 }  // namespace
 
 std::string ReadDictionary(const std::string& path,
-                           const std::function<void(std::string_view)>& entry) {
+                           const std::function<void(std::string_view)>& lines) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return Failure(path, errno);
-  InputLines lines(descriptor);
-  std::string_view line;
-  InputLines::Result result;
-  while ((result = lines.Next(line)) != InputLines::Result::End) {
-    if (result == InputLines::Result::Failed) break;
-    if (result == InputLines::Result::Line) entry(line);  // an overlong line is no word
+  std::vector<char> block(kBlock);
+  std::size_t held = 0;   // the start of a line that the last block cut
+  bool skipping = false;  // within a line longer than a block
+  for (;;) {
+    const ssize_t got = ReadSome(descriptor, block.data() + held, block.size() - held);
+    if (got < 0) {
+      const int error = errno;
+      ::close(descriptor);
+      return Failure(path, error);
+    }
+    const std::size_t size = held + static_cast<std::size_t>(got);
+    std::string_view text(block.data(), size);
+    if (got == 0) {
+      if (!skipping && size > 0) lines(text);
+      break;
+    }
+    std::size_t end = text.rfind('\n');
+    if (end == std::string_view::npos) {
+      // No line end in a whole block: the line is too long to be a word.
+      skipping = skipping || size == block.size();
+      held = skipping ? 0 : size;
+      continue;
+    }
+    std::string_view whole = text.substr(0, end + 1);
+    if (skipping) whole.remove_prefix(whole.find('\n') + 1);
+    skipping = false;
+    if (!whole.empty()) lines(whole);
+    held = size - (end + 1);
+    std::memmove(block.data(), block.data() + end + 1, held);
   }
-  const int error = lines.error();
   ::close(descriptor);
-  return result == InputLines::Result::Failed ? Failure(path, error) : std::string();
+  return {};
 }
 
 }  // namespace lexiphon

@@ -7,9 +7,11 @@
 
 namespace lexiphon {
 
-// Calls entry(line) for every line of the file. On a failure returns the
-// message, which names --dict and the package that brings the default.
+// Calls lines(text) with the file's lines, a block of whole lines at a time
+// (each ended by '\n' but perhaps the file's last). A line longer than a
+// block is no word and is passed over. On a failure returns the message,
+// which names --dict, and the package that brings the default.
 std::string ReadDictionary(const std::string& path,
-                           const std::function<void(std::string_view)>& entry);
+                           const std::function<void(std::string_view)>& lines);
 
 }  // namespace lexiphon
