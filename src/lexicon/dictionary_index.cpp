@@ -17,6 +17,16 @@ std::size_t Hash(DigitKey key) {
 }  // namespace
 
 void KeySet::Add(DigitKey key) {
+  // The digits from the last: a key is a number in bijective base 8.
+  std::vector<int> digits;
+  for (DigitKey rest = key; rest > 0; rest = (rest - 1) / 8)
+    digits.push_back(static_cast<int>((rest - 1) % 8) + 2);
+  if (digits.size() < 3) {
+    hasShortKeys_ = true;
+  } else {
+    const std::size_t n = digits.size();
+    starts_.set(((digits[n - 1] - 2) * 8 + (digits[n - 2] - 2)) * 8 + (digits[n - 3] - 2));
+  }
   if (2 * (count_ + 1) > slots_.size()) {
     std::vector<DigitKey> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : 2 * old.size(), 0);
@@ -46,34 +56,65 @@ bool KeySet::Has(DigitKey key) const {
 }
 
 DictionaryIndex::DictionaryIndex(const LetterTable& table, int minLength, const KeySet* wanted)
-    : table_(table), minLength_(minLength), wanted_(wanted) {}
-
-// One pass over the bytes: each line's key grows letter by letter, and a
-// line is given up at its first byte that is no letter on the dial.
-void DictionaryIndex::AddEntries(std::string_view lines) {
-  std::array<signed char, 256> digitOf;
+    : table_(table), minLength_(minLength), wanted_(wanted) {
   for (int byte = 0; byte < 256; ++byte) {
-    digitOf[byte] = static_cast<signed char>(DigitOfLetter(table_, static_cast<char>(byte)));
+    digitOf_[byte] = static_cast<signed char>(DigitOfLetter(table_, static_cast<char>(byte)));
   }
-  const char* const end = lines.data() + lines.size();
-  for (const char* line = lines.data(); line < end;) {
-    DigitKey key = 0;
-    const char* at = line;
-    for (; at < end; ++at) {
-      const int digit = digitOf[static_cast<unsigned char>(*at)];
-      if (digit < 0) break;
-      key = ExtendKey(key, digit);
+}
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of every byte of eight that is a line end, and no other.
+std::uint64_t LineEnds(const char* at) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  const std::uint64_t zeroes = bytes ^ (kOnes * '\n');
+  return ~(((zeroes & kLowSeven) + kLowSeven) | zeroes | kLowSeven);
+}
+
+}  // namespace
+
+// The line ends are found eight bytes at a time, so that a line costs no
+// guess about where it ends.
+void DictionaryIndex::AddEntries(std::string_view lines) {
+  const char* const base = lines.data();
+  std::size_t start = 0, at = 0;
+  for (; at + 8 <= lines.size(); at += 8) {
+    for (std::uint64_t ends = LineEnds(base + at); ends != 0; ends &= ends - 1) {
+      const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      AddLine(base + start, end - start);
+      start = end + 1;
     }
-    const std::size_t length = static_cast<std::size_t>(at - line);
-    if (at < end && *at == '\r' && (at + 1 == end || at[1] == '\n')) ++at;
-    if (at == end || *at == '\n') {
-      Add(std::string_view(line, length), key);
-      line = at + 1;
-      continue;
-    }
-    const void* next = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    line = next ? static_cast<const char*>(next) + 1 : end;
   }
+  for (; at < lines.size(); ++at) {
+    if (base[at] != '\n') continue;
+    AddLine(base + start, at - start);
+    start = at + 1;
+  }
+  if (start < lines.size()) AddLine(base + start, lines.size() - start);
+}
+
+void DictionaryIndex::AddLine(const char* line, std::size_t length) {
+  if (length > 0 && line[length - 1] == '\r') --length;
+  if (length < static_cast<std::size_t>(minLength_) || length > kMostPlaces) return;
+  if (wanted_ != nullptr && length >= 3) {
+    const int first = digitOf_[static_cast<unsigned char>(line[0])];
+    const int second = digitOf_[static_cast<unsigned char>(line[1])];
+    const int third = digitOf_[static_cast<unsigned char>(line[2])];
+    if ((first | second | third) < 0 || !wanted_->MayStartWith(first, second, third)) return;
+  }
+  DigitKey key = 0;
+  int invalid = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int digit = digitOf_[static_cast<unsigned char>(line[i])];
+    invalid |= digit;
+    key = ExtendKey(key, digit);
+  }
+  if (invalid >= 0) Add(std::string_view(line, length), key);
 }
 
 void DictionaryIndex::AddEntry(std::string_view line) {
@@ -90,7 +131,9 @@ void DictionaryIndex::Add(std::string_view word, DigitKey key) {
   if (static_cast<int>(word.size()) < minLength_ || word.size() > kMostPlaces) return;
   if (wanted_ != nullptr && !wanted_->Has(key)) return;
   const auto offset = static_cast<std::uint32_t>(words_.size());
-  for (char c : word) words_ += static_cast<char>(c & ~0x20);
+  words_.append(word);
+  for (std::size_t i = offset; i < words_.size(); ++i)
+    words_[i] = static_cast<char>(words_[i] & ~0x20);
   entries_.push_back({key, offset, static_cast<std::uint32_t>(word.size()), -1});
 }
 

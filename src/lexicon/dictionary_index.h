@@ -3,6 +3,8 @@
 // key gives its words in alphabetical order.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,15 +20,22 @@ using DigitKey = std::uint64_t;
 inline DigitKey ExtendKey(DigitKey key, int digit) { return key * 8 + (digit - 1); }
 
 // A set of keys: those worth indexing when the numbers are known first.
+// It also knows the first three digits of its keys, which turn away almost
+// every line of a dictionary before its whole key is made.
 class KeySet {
  public:
   void Add(DigitKey key);
   bool Has(DigitKey key) const;
-  bool empty() const { return count_ == 0; }
+  // Whether a key could start with these three digits (2 to 9).
+  bool MayStartWith(int first, int second, int third) const {
+    return hasShortKeys_ || starts_.test(((first - 2) * 8 + (second - 2)) * 8 + (third - 2));
+  }
 
  private:
   std::vector<DigitKey> slots_;  // 0 is free: no key is 0
   std::size_t count_ = 0;
+  std::bitset<512> starts_;
+  bool hasShortKeys_ = false;  // keys of one or two digits start with anything
 };
 
 class DictionaryIndex {
@@ -59,13 +68,15 @@ class DictionaryIndex {
     return std::string_view(words_).substr(entry.offset, entry.length);
   }
   void Add(std::string_view word, DigitKey key);
+  void AddLine(const char* line, std::size_t length);
   std::size_t Slot(DigitKey key) const;
   void Insert(std::int32_t entry);
 
   const LetterTable& table_;
   int minLength_;
   const KeySet* wanted_;
-  std::string words_;  // every word, one after the other
+  std::array<signed char, 256> digitOf_{};  // of every byte, -1 for no letter on the dial
+  std::string words_;                       // every word, one after the other
   std::vector<Entry> entries_;
   std::vector<std::int32_t> heads_;  // open addressing: first entry of a key, -1 free
 };
