@@ -85,10 +85,10 @@ TEST(WordsCommand, NoReadingAndSeveralNumbers) {
   EXPECT_EQ(RunCommandLine(with({"--max", "1"}), "724-6837\n").out, "PAINTER\n");
 }
 
-// The file is read in blocks of a MiB: a word cut by a block's end counts
+// The file is read in blocks of 128 KiB: a word cut by a block's end counts
 // whole, and a line longer than a block is passed over.
 TEST(WordsCommand, DictionaryReadInBlocks) {
-  std::string text(1024 * 1024 - 4, 'x');
+  std::string text(128 * 1024 - 4, 'x');
   text[100] = '\n';
   text += "\npainter\n" + std::string(1536 * 1024, 'y') + "\nhover\nsaint";
   DictionaryFile dictionary(text);

@@ -13,7 +13,7 @@
 namespace lexiphon {
 namespace {
 
-constexpr std::size_t kBlock = 1024 * 1024;
+constexpr std::size_t kBlock = 128 * 1024;
 
 std::string Failure(const std::string& path, int error) {
   std::string message = "cannot read the dictionary '" + Printable(path) +
