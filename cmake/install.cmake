@@ -49,10 +49,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the shared libraries the program links, by dpkg-shlibdeps.
-# libcups is loaded only to print through CUPS, so it is recommended.
+# libcups is loaded only to print through CUPS, so it is recommended; so is
+# wamerican, the dictionary that `lexiphon words` reads by default.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(LEXIPHON_WITH_CUPS)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, wamerican")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wamerican)
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION
@@ -61,5 +64,8 @@ on a telephone dial (2 = ABC, 3 = DEF, ... 9 = WXY; 0 and 1 stand for
 themselves). In a terminal of 80 by 24 or more, the user types the number
 and gets the complete list on the screen, appended to a list file or sent to
 the printer; when the disk or the printer fails, a recovery screen names the
-likely cause and lets the user retry the failed step.")
+likely cause and lets the user retry the failed step. Beside it, for people
+and scripts: lexiphon list prints every letter word of a number of up to 20
+digits, lexiphon words the readings that a dictionary finds, best first
+(1-800-PAINTER), and lexiphon number the digits that a text dials.")
 include(CPack)
