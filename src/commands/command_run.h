@@ -15,7 +15,9 @@ namespace lexiphon {
 
 class CommandRun {
  public:
-  CommandRun(int in, int out, int err) : in_(in), err_(err), output(out) {}
+  CommandRun(int in, int out, int err) : output(out), in_(in), err_(err) {}
+
+  Output output;  // the results
 
   // Calls work(text, where) for each operand, or, with none, for each line
   // of the standard input (with skipBlank, those that are not blank);
@@ -42,9 +44,6 @@ class CommandRun {
   bool several_ = false;
   bool failed_ = false;
   bool printed_ = false;
-
- public:
-  Output output;
 };
 
 // The text of a number or line in a message: printable, and cut short.

@@ -91,11 +91,16 @@ void RunNumber(const CommandOptions& options, CommandRun& run) {
 bool IsCommand(std::string_view name) { return CommandNamed(name).has_value(); }
 
 int RunCommand(const std::vector<std::string_view>& args, int in, int out, int err) {
-  const Command command = *CommandNamed(args.at(0));
+  CommandRun run(in, out, err);
+  const std::optional<Command> named = args.empty() ? std::nullopt : CommandNamed(args[0]);
+  if (!named) {
+    run.Error("no such command (lexiphon --help names them)");
+    return 2;
+  }
+  const Command command = *named;
   // A reader that goes away ends the output quietly, as an error of write,
   // not by the signal.
   std::signal(SIGPIPE, SIG_IGN);
-  CommandRun run(in, out, err);
   CommandOptions options;
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (auto fault = ReadOptions(command, rest, options)) {
