@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
-#include "commands/input_lines.h"
 #include "commands/shown_text.h"
 #include "lexicon/telephone_number.h"
 
@@ -31,17 +31,17 @@ void CommandRun::ForEachText(const std::vector<std::string_view>& operands, cons
 }
 
 void CommandRun::ForEachLine(const Work& work, bool skipBlank) {
-  InputLines lines(in_);
-  // Whether there are several is known once a second line shows; on a
-  // terminal the user types them one by one, so there it is taken as so.
-  several_ = ::isatty(in_) == 1;
+  // Someone typing numbers sees each one's results before typing the next;
+  // from a file the output still goes in large blocks.
+  InputLines lines(in_, [this] { output.Flush(); });
+  lines_ = &lines;
   std::string_view line;
-  bool first = true;
   for (;;) {
     const InputLines::Result result = lines.Next(line);
-    if (result == InputLines::Result::End) return;
+    if (result == InputLines::Result::End) break;
     if (result == InputLines::Result::Failed) {
-      return Error(std::string("cannot read the standard input: ") + std::strerror(lines.error()));
+      Error(std::string("cannot read the standard input: ") + std::strerror(lines.error()));
+      break;
     }
     const std::string where = "line " + std::to_string(lines.lineNumber()) + ": ";
     if (result == InputLines::Result::TooLong) {
@@ -49,17 +49,16 @@ void CommandRun::ForEachLine(const Work& work, bool skipBlank) {
       continue;
     }
     if (skipBlank && TrimBlanks(line).empty()) continue;
-    if (first && !several_) {
-      const std::string held(line);  // the block may move on while we look ahead
-      several_ = lines.MoreFollow();
-      first = false;
-      work(held, where);
-    } else {
-      work(line, where);
-    }
-    first = false;
-    if (!OutputOpen()) return;
+    work(line, where);
+    several_ = true;  // any line after this one makes several
+    if (!OutputOpen()) break;
   }
+  lines_ = nullptr;
+}
+
+bool CommandRun::Several() {
+  if (several_ || lines_ == nullptr) return several_;
+  return several_ = lines_->MoreFollow();
 }
 
 void CommandRun::Error(std::string_view message) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/input_lines.h"
 #include "commands/output.h"
 
 namespace lexiphon {
@@ -26,8 +27,9 @@ class CommandRun {
   using Work = std::function<void(std::string_view text, const std::string& where)>;
   void ForEachText(const std::vector<std::string_view>& operands, const Work& work,
                    bool skipBlank = true);
-  // Whether more than one text is worked on; known before the first one's work.
-  bool Several() const { return several_; }
+  // Whether more than one text is worked on, as the work of the first one
+  // can tell (see InputLines::MoreFollow).
+  bool Several();
 
   // "lexiphon: " and the message on the standard error; the status is 2.
   void Error(std::string_view message);
@@ -42,6 +44,7 @@ class CommandRun {
 
   int in_, err_;
   bool several_ = false;
+  InputLines* lines_ = nullptr;  // while the lines of the standard input are worked on
   bool failed_ = false;
   bool printed_ = false;
 };

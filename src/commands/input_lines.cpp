@@ -13,10 +13,12 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 }  // namespace
 
-InputLines::InputLines(int descriptor) : descriptor_(descriptor), block_(kBlock) {}
+InputLines::InputLines(int descriptor, std::function<void()> beforeWait)
+    : descriptor_(descriptor), beforeWait_(std::move(beforeWait)), block_(kBlock) {}
 
 bool InputLines::Fill() {
   if (ended_) return false;
+  if (beforeWait_) beforeWait_();
   for (;;) {
     const ssize_t got = ::read(descriptor_, block_.data(), block_.size());
     if (got > 0) {
@@ -66,6 +68,12 @@ InputLines::Result InputLines::Next(std::string_view& line) {
   return Result::Line;
 }
 
-bool InputLines::MoreFollow() { return start_ < end_ || Fill(); }
+bool InputLines::MoreFollow() {
+  if (start_ < end_) return true;
+  if (ended_) return false;
+  pollfd ready{descriptor_, POLLIN, 0};
+  if (::poll(&ready, 1, 0) == 0) return true;
+  return Fill() || error_ != 0;
+}
 
 }  // namespace lexiphon

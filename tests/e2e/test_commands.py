@@ -2,9 +2,11 @@
 """`lexiphon list`, `words` and `number` as the real binary over real pipes:
 a reader that closes early (`| head -1`), even on a number of 20 digits
 whose words would take hours; a full and a closed standard output; the
-standard input with a bad line among good ones; a pipeline of list into
-number; and `lexiphon --help` naming all three commands. The dictionary is
+standard input with a bad line among good ones, and each line answered
+before the next is typed; a pipeline of list into number; and `lexiphon --help` naming all three commands. The dictionary is
 the test's own, never the system's list."""
+import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -77,6 +79,26 @@ def check_standard_input(binary, dictionary):
     expect_equal((len(lines), set(lines)), (3 ** 8, {"1-800-724-6837"}), "list into number")
 
 
+def check_answer_per_line(binary, dictionary):
+    """Someone typing numbers one by one gets each one's results at once;
+    while more may follow, words heads them with the number."""
+    for command, line, answer in ((["number"], b"PAINTER\n", b"7246837\n"),
+                                  (["words", "--dict", dictionary, "--max", "1"],
+                                   b"724-6837\n", b"724-6837:\nPAINTER\n")):
+        process = subprocess.Popen([binary, *command], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            process.stdin.write(line)
+            process.stdin.flush()
+            ready, _, _ = select.select([process.stdout], [], [], 10)
+            expect(ready, f"{command[0]}: no answer to the first line while the input is open")
+            expect_equal(os.read(process.stdout.fileno(), 100), answer,
+                         f"{command[0]}: the answer to the first line")
+        finally:
+            process.stdin.close()
+            process.wait(timeout=30)
+
+
 def check_help(binary):
     status, usage, err = run(binary, ["--help"])
     expect_equal((status, err), (0, ""), "--help")
@@ -99,6 +121,7 @@ def test(binary):
         check_closed_pipe(binary)
         check_output_failures(binary)
         check_standard_input(binary, str(dictionary))
+        check_answer_per_line(binary, str(dictionary))
         check_help(binary)
 
 
