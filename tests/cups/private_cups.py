@@ -169,7 +169,9 @@ class PrivateCups:
             if self.process.poll() is not None:
                 raise AssertionError(f"cupsd ended at start ({self.process.returncode}):\n"
                                      + self.log_tail())
-            if self._tool(["lpstat", "-r"], check=False).returncode == 0:
+            # lpstat -r exits 0 either way; only its words tell.
+            answer = self._tool(["lpstat", "-r"], check=False)
+            if answer.stdout.strip() == "scheduler is running":
                 return
             time.sleep(0.05)
         raise AssertionError("cupsd did not answer within its start time\n" + self.log_tail())
