@@ -25,6 +25,8 @@ using testing::FailureNumber;
 using testing::FakeHost;
 using testing::FakeNode;
 using testing::HostCall;
+using testing::kProcFileSystem;
+using testing::kSysFileSystem;
 
 // --- The column ---------------------------------------------------------------
 
@@ -128,10 +130,10 @@ TEST(PrinterOpening, WithoutAPortEveryRetryTriesTheDeviceAnew) {
     EXPECT_EQ(FailureNumber([&] { printer.WriteLine("a"); }), 68);
     EXPECT_FALSE(printer.IsOpen());
   }
-  int openings = 0;
+  int lookups = 0;
   for (const FakeHost::CallRecord& record : host.Calls())
-    openings += record.call == HostCall::OpenPath;
-  EXPECT_EQ(openings, 3);
+    lookups += record.call == HostCall::StatusOfPath;
+  EXPECT_EQ(lookups, 3);
   host.AddPrinterPort("/dev/lp0");
   printer.WriteLine("a");
   EXPECT_EQ(host.Bytes("/dev/lp0"), "a\r\n");
@@ -171,7 +173,7 @@ TEST(PrinterOpening, RefusedDevices) {
        [](FakeHost& h) { h.AddNode("/run/lp.sock", FileKind::Socket); }, 68},
       {"terminal that cannot be set raw", "/dev/pts/3",
        [](FakeHost& h) {
-         h.AddNode("/dev/pts/3", FileKind::CharacterDevice).terminal = true;
+         h.AddDevice("/dev/pts/3", 136, 3).terminal = true;
          h.FailNext(HostCall::MakeRaw, EIO);
        },
        68},
@@ -186,6 +188,77 @@ TEST(PrinterOpening, RefusedDevices) {
     EXPECT_FALSE(printer.IsOpen()) << c.what;
     EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
     EXPECT_NO_THROW(printer.Close());
+  }
+}
+
+// The redirection never reaches the kernel's settings or a device whose
+// bytes mean something: such a node is not even opened.
+TEST(PrinterOpening, KernelFilesAndDevicesAreNoPrinters) {
+  struct Case {
+    const char* what;
+    const char* redirection;
+    std::function<FakeNode&(FakeHost&)> setUp;
+  };
+  const Case cases[] = {
+      {"the kernel log", "/dev/kmsg",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/kmsg", 1, 11); }},
+      {"memory", "/dev/mem",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/mem", 1, 1); }},
+      {"zero", "/dev/zero",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/zero", 1, 5); }},
+      {"always full", "/dev/full",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/full", 1, 7); }},
+      {"the terminal multiplexer", "/dev/ptmx",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/ptmx", 5, 2); }},
+      {"a serial port", "/dev/ttyS0",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/ttyS0", 4, 64); }},
+      {"a USB serial port", "/dev/ttyUSB0",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/ttyUSB0", 188, 0); }},
+      {"a watchdog", "/dev/watchdog",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/watchdog", 10, 130); }},
+      {"a USB device that is no printer", "/dev/usb/hiddev0",
+       [](FakeHost& h) -> FakeNode& { return h.AddDevice("/dev/usb/hiddev0", 180, 96); }},
+      {"a kernel setting", "/proc/sys/kernel/hostname",
+       [](FakeHost& h) -> FakeNode& {
+         h.AddDirectory("/proc").fileSystem = kProcFileSystem;
+         FakeNode& setting = h.AddFile("/proc/sys/kernel/hostname", "host\n");
+         setting.fileSystem = kProcFileSystem;
+         return setting;
+       }},
+      {"a link to a kernel setting", "/home/out.prn",
+       [](FakeHost& h) -> FakeNode& {
+         FakeNode& setting = h.AddFile("/sys/power/state", "mem\n");
+         setting.fileSystem = kSysFileSystem;
+         h.AddLink("/home/out.prn", "/sys/power/state");
+         return setting;
+       }},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    FakeNode& node = c.setUp(host);
+    const std::string before = node.bytes;
+    PrinterChannel printer(host, c.redirection);
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), 68) << c.what;
+    EXPECT_EQ(node.bytes, before) << c.what;
+    if (node.kind == FileKind::CharacterDevice) {
+      EXPECT_EQ(node.openings, 0) << c.what;
+    }
+    EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
+  }
+}
+
+TEST(PrinterOpening, SinksPrintersAndTerminalsArePrinters) {
+  const std::pair<const char*, std::pair<int, int>> devices[] = {
+      {"/dev/null", {1, 3}},    {"/dev/usb/lp0", {180, 0}}, {"/dev/lp1", {6, 1}},
+      {"/dev/tty", {5, 0}},     {"/dev/console", {5, 1}},   {"/dev/tty2", {4, 2}},
+      {"/dev/pts/7", {136, 7}},
+  };
+  for (const auto& [path, numbers] : devices) {
+    FakeHost host;
+    if (!host.Exists(path)) host.AddDevice(path, numbers.first, numbers.second);
+    PrinterChannel printer(host, path);
+    EXPECT_NO_THROW(printer.WriteText("a")) << path;
+    EXPECT_EQ(host.Bytes(path), "a") << path;
   }
 }
 
@@ -204,7 +277,7 @@ TEST(PrinterOpening, RedirectedToAFileAppends) {
 
 TEST(PrinterOpening, ATerminalIsSetRawAndRestoredAtTheEnd) {
   FakeHost host;
-  FakeNode& tty = host.AddNode("/dev/pts/3", FileKind::CharacterDevice);
+  FakeNode& tty = host.AddDevice("/dev/pts/3", 136, 3);
   tty.terminal = true;
   PrinterChannel printer(host, "/dev/pts/3");
   printer.WriteLine("a");

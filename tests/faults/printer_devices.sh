@@ -1,6 +1,8 @@
 # Printer devices that fail: a device node without a driver behind it (a
-# machine without a printer port) fails with 68 at every try, and a device
-# that is always full fails like a printer out of paper (27).
+# machine without a printer port) fails with 68 at every try. A device that
+# is always full is no printer either (68): it is not opened. (A printer out
+# of paper on a real object: the printout file on a full disk,
+# printer_file.sh.)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_setup "$@"
 
@@ -14,5 +16,5 @@ expect_gave_up
 
 [ -c /dev/full ] || fault_skip "no /dev/full"
 probe_in "$dir" printer /dev/full --words 9
-expect_failures "27"
+expect_failures "68"
 echo "ok"

@@ -4,8 +4,8 @@
 // refused before a byte is written: block devices, sockets, directories,
 // every other character device (terminals, serial ports, memory, the kernel
 // log ...), and any file of /proc, /sys or another of the kernel's own file
-// systems, so that no listing, whoever runs it, ever writes into a disk
-// device or a kernel setting.
+// systems (destination_kinds.h), so that no listing, whoever runs it, ever
+// writes into a disk device or a kernel setting.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,5 @@ enum class ListDestination : std::uint8_t {
 
 // Decides by what the name leads to (after links).
 ListDestination ClassifyListDestination(const FileStatus& status);
-
-// The file systems of the kernel's settings and state, told by their type.
-bool IsKernelFileSystem(std::int64_t type);
 
 }  // namespace lexiphon

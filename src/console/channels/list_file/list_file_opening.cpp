@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/channels/descriptor.h"
+#include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
 #include "console/channels/list_file/list_destination.h"
 #include "console/channels/shared_directory.h"

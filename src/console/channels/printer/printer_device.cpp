@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/channels/descriptor.h"
+#include "console/channels/destination_kinds.h"
 #include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
 
@@ -13,6 +14,10 @@ namespace {
 constexpr const char* kPrinterPort = "/dev/lp0";
 
 [[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
+
+bool SameDevice(const FileStatus& a, const FileStatus& b) {
+  return a.kind == b.kind && a.deviceMajor == b.deviceMajor && a.deviceMinor == b.deviceMinor;
+}
 
 }  // namespace
 
@@ -56,31 +61,37 @@ ErrorNumber PrinterDevice::PortFault() {
   return PrinterPortError(status.Ok(), status.value);
 }
 
+// What a printer may be: a line printer, a sink, a terminal, or (named by
+// the redirection) a FIFO that a spooler reads. Anything else is no printer,
+// and is never opened.
+bool PrinterDevice::MayPrintTo(const FileStatus& status, bool redirected) {
+  if (status.kind == FileKind::Fifo) return redirected;
+  return IsSinkDevice(status) || IsTerminalDevice(status);
+}
+
 // The channel stays not opened when this fails, and the next byte tries
 // again.
 void PrinterDevice::OpenDevice() {
   const bool redirected = !devicePath_.empty();
   const std::string path = redirected ? devicePath_ : kPrinterPort;
+  HostResult<FileStatus> named = host_.StatusOfPath(path);
+  if (!named.Ok() || !MayPrintTo(named.value, redirected)) Fail(errors::kDeviceUnavailable);
   HostResult<int> opened = host_.OpenPath(path, OpenMode::PrinterPort);
   if (!opened.Ok()) {
     // A FIFO without its reader: the spooler is not there yet.
-    if (opened.error == ENXIO) {
-      HostResult<FileStatus> status = host_.StatusOfPath(path);
-      if (status.Ok() && status.value.kind == FileKind::Fifo) Fail(errors::kDeviceTimeout);
-    }
+    if (opened.error == ENXIO && named.value.kind == FileKind::Fifo) Fail(errors::kDeviceTimeout);
     Fail(errors::kDeviceUnavailable);
   }
-  AcceptDevice(opened.value, redirected);
+  AcceptDevice(opened.value, named.value);
 }
 
-void PrinterDevice::AcceptDevice(int opened, bool redirected) {
+// What was opened must be what the name showed before: a name swapped
+// meanwhile for another device is refused.
+void PrinterDevice::AcceptDevice(int opened, const FileStatus& named) {
   Descriptor file(host_, opened);
   HostResult<FileStatus> status = host_.Status(file.get());
-  if (!status.Ok()) Fail(errors::kDeviceUnavailable);
+  if (!status.Ok() || !SameDevice(status.value, named)) Fail(errors::kDeviceUnavailable);
   const FileKind kind = status.value.kind;
-  const bool printable =
-      kind == FileKind::CharacterDevice || (redirected && kind == FileKind::Fifo);
-  if (!printable) Fail(errors::kDeviceUnavailable);
   bool port = false;
   bool terminal = false;
   if (kind == FileKind::CharacterDevice) {

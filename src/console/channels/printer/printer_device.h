@@ -1,6 +1,6 @@
-// The printer as a device: /dev/lp0, or a character device or FIFO that
-// LEXIPHON_LPT1 names (a USB printer, a terminal, a FIFO that a spooler
-// reads). Opened by the first byte and kept open until the program ends.
+// The printer as a device: /dev/lp0, or a device or FIFO that LEXIPHON_LPT1
+// names (a USB printer, a terminal, a FIFO that a spooler reads; no other
+// device, see destination_kinds.h). Opened by the first byte and kept open until the program ends.
 // Every byte goes to the device at once; bytes that reached it stay
 // printed, so a retried operation prints them again.
 #pragma once
@@ -29,8 +29,9 @@ class PrinterDevice final : public PrinterDestination {
   void Close() override;
 
  private:
+  static bool MayPrintTo(const FileStatus& status, bool redirected);
   void OpenDevice();
-  void AcceptDevice(int file, bool redirected);
+  void AcceptDevice(int file, const FileStatus& named);
   ErrorNumber PortFault();
 
   Host& host_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/channels/descriptor.h"
+#include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
 #include "console/channels/shared_directory.h"
 
@@ -33,6 +34,13 @@ Place PlaceOf(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// Nothing is printed into the kernel's settings, whatever a link or the
+// redirection names.
+void RefuseKernelFiles(Host& host, int file) {
+  HostResult<std::int64_t> type = host.FileSystemType(file);
+  if (!type.Ok() || IsKernelFileSystem(type.value)) Fail(errors::kDeviceUnavailable);
+}
+
 }  // namespace
 
 PrinterFile::~PrinterFile() {
@@ -51,6 +59,7 @@ void PrinterFile::Open() {
   Descriptor directory(host_, opened.value);
   HostResult<FileStatus> status = host_.Status(directory.get());
   if (!status.Ok()) Fail(errors::kDeviceUnavailable);
+  RefuseKernelFiles(host_, directory.get());
   Entry entry = LookAtEntry(host_, directory.get(), status.value, place.entry, kOpeningNumbers);
   bool created = false;
   HostResult<int> file;
@@ -67,6 +76,7 @@ void PrinterFile::Open() {
   if (!made.Ok() || made.value.kind != FileKind::Regular) {
     Fail(errors::kDeviceUnavailable);
   }
+  RefuseKernelFiles(host_, printout.get());
   // Another program printing or listing into this file: not ready, until it
   // has finished.
   if (SystemError locking = host_.Lock(printout.get()); locking != 0) {
