@@ -1,5 +1,7 @@
 // LEXIPHON: lists every letter word that a seven-digit telephone number
 // spells on a telephone dial.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "commands/commands.h"
 #include "console/channels/host.h"
 #include "console/channels/printer/spooler.h"
+#include "console/channels/standard_descriptors.h"
 #include "console/tty/terminal.h"
 #include "program.h"
 #include "session/command_line.h"
@@ -17,14 +20,28 @@
 
 int main(int argc, char** argv) {
   using namespace lexiphon;
+  // Before anything is opened, so that no pipe, file or printer takes 0 to 2.
+  const StandardDescriptors standard = GuardStandardDescriptors();
   // lexiphon list | words | number: the command line, no terminal at all.
   if (argc > 1 && IsCommand(argv[1])) {
+    if (standard.closed[STDOUT_FILENO]) {
+      // The results would go to /dev/null: no silent success.
+      std::fputs("lexiphon: cannot write the results: standard output is closed\n", stderr);
+      return 2;
+    }
     return RunCommand(std::vector<std::string_view>(argv + 1, argv + argc), 0, 1, 2);
   }
   // --help, --version and wrong arguments are answered before the terminal
   // is touched.
   const CommandLine line = ReadCommandLine(argc, argv);
   if (line.request != CommandLineRequest::Run) return AnswerCommandLine(line, stdout, stderr);
+  if (standard.closed[STDOUT_FILENO] || standard.unguarded) {
+    std::fputs(standard.closed[STDOUT_FILENO]
+                   ? "lexiphon: standard output is closed: there is no screen to write to\n"
+                   : "lexiphon: /dev/null cannot be opened for a closed standard descriptor\n",
+               stderr);
+    return 1;
+  }
   int signal = 0;
   {
     const char* redirection = std::getenv("LEXIPHON_LPT1");

@@ -56,7 +56,7 @@ def check_output_failures(binary):
     closed = subprocess.run(["sh", "-c", 'exec "$0" number PAINTER >&-', binary],
                             stderr=subprocess.PIPE, timeout=30)
     expect_equal((closed.returncode, closed.stderr.decode()),
-                 (2, "lexiphon: cannot write the results: Bad file descriptor\n"),
+                 (2, "lexiphon: cannot write the results: standard output is closed\n"),
                  "number with its standard output closed")
 
 

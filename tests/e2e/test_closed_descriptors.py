@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The program started with one of its standard descriptors closed, as
+`lexiphon 0<&-`, `1>&-` or `2>&-` start it.
+
+Each closed one is made /dev/null before anything else is opened, so that
+no pipe of the program's own, list file or printer can take its number:
+with the keyboard closed the program ends through the fatal report of the
+ended input (exit status 0), as with </dev/null; with the screen closed it
+refuses to start, saying so on its error output (exit status 1); with the
+error output closed a disk listing goes into its file byte for byte."""
+import os
+import shlex
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from listing import expect_bytes, file_listing  # noqa: E402
+
+REPORT = "Input past end of file in line 0 of module LEXIPHON at address 0000:0001"
+REFUSAL = "lexiphon: standard output is closed: there is no screen to write to"
+
+
+def closed_wrapper(binary: str, closing: str) -> str:
+    """A script named like the program that runs it with a descriptor closed."""
+    folder = Path(tempfile.mkdtemp(prefix="lexiphon-closed-"))
+    wrapper = folder / Path(binary).name
+    program = shlex.quote(str(Path(binary).resolve()))
+    wrapper.write_text(f"#!/bin/sh\nexec {program} {closing}\n")
+    wrapper.chmod(0o755)
+    return str(wrapper)
+
+
+def standard_descriptors(pid: int) -> list[str]:
+    return [os.readlink(f"/proc/{pid}/fd/{n}") for n in range(3)]
+
+
+def keyboard_closed(binary: str) -> None:
+    with Terminal(closed_wrapper(binary, "0<&-")) as term:
+        term.wait_for_text("Version 1.1")
+        expect_equal(standard_descriptors(term.program_pid())[0], "/dev/null",
+                     "descriptor 0 with the keyboard closed")
+        expect_equal(term.exit_status(timeout=15), 0, "exit status with the keyboard closed")
+        screen = term.settle(quiet=0.2)
+        expect(REPORT in screen, "the fatal report of the ended input", screen)
+
+
+def screen_closed(binary: str) -> None:
+    with Terminal(closed_wrapper(binary, "1>&-")) as term:
+        expect_equal(term.exit_status(timeout=5), 1, "exit status with the screen closed")
+        screen = term.settle(quiet=0.2)
+        expect_equal(screen.text(1).rstrip(), REFUSAL, "the refusal on the error output", screen)
+
+
+def error_output_closed(binary: str) -> None:
+    with Terminal(closed_wrapper(binary, "2>&-")) as term:
+        term.wait_for_text("Version 1.1")
+        expect_equal(standard_descriptors(term.program_pid())[2], "/dev/null",
+                     "descriptor 2 with the error output closed")
+        term.type("5551234d")
+        term.wait_for_text("Select a file name")
+        term.press("Enter")
+        term.wait_for_text("Disk write completed.")
+        expect_bytes((term.dir / "555-1234.LST").read_bytes(), file_listing("5551234"),
+                     "the list file with the error output closed")
+
+
+def test(binary):
+    keyboard_closed(binary)
+    screen_closed(binary)
+    error_output_closed(binary)
+
+
+if __name__ == "__main__":
+    run(test)
