@@ -403,6 +403,10 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "\\home\\knob.lst", "/sys/kernel/knob", 75},
         DestinationCase{
+            "the program's own output",
+            [](FakeHost& h) { h.AddFile("/home/OUT.LST", "screen").programOutput = true; },
+            "\\home\\out.lst", "/home/OUT.LST", 70},
+        DestinationCase{
             "a new file among the kernel's",
             [](FakeHost& h) { h.AddDirectory("/sys").fileSystem = testing::kSysFileSystem; },
             "\\sys\\new.lst", "/sys/NEW.LST", 75}));

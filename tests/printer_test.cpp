@@ -275,6 +275,19 @@ TEST(PrinterOpening, RedirectedToAFileAppends) {
   EXPECT_EQ(host.Bytes("/new.prn"), "x");
 }
 
+// `lexiphon 2>> out.prn`: the file is in use, by the program itself, at
+// every try; the program's own terminal stays a printer.
+TEST(PrinterOpening, TheProgramsOwnOutputFileIsInUse) {
+  FakeHost host;
+  host.AddFile("/home/out.prn", "errors").programOutput = true;
+  PrinterChannel printer(host, "/home/out.prn");
+  for (int retry = 0; retry < 2; ++retry) {
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), 24);
+  }
+  EXPECT_EQ(host.Bytes("/home/out.prn"), "errors");
+  EXPECT_EQ(host.OpenDescriptors(), 0);
+}
+
 TEST(PrinterOpening, ATerminalIsSetRawAndRestoredAtTheEnd) {
   FakeHost host;
   FakeNode& tty = host.AddDevice("/dev/pts/3", 136, 3);

@@ -568,6 +568,11 @@ bool FakeHost::IsProgramTerminal(int file) {
   return open != nullptr && open->node->programTerminal;
 }
 
+bool FakeHost::IsProgramOutput(int file) {
+  OpenFile* open = Descriptor(file);
+  return open != nullptr && open->node->programOutput;
+}
+
 HostResult<int> FakeHost::PrinterStatus(int file) {
   if (SystemError error = Begin(HostCall::PrinterStatus)) return {0, error};
   OpenFile* open = Descriptor(file);

@@ -92,6 +92,8 @@ struct FakeNode {
   bool terminal = false;
   // The terminal that the program itself runs on.
   bool programTerminal = false;
+  // The file that the program's standard output or error output writes into.
+  bool programOutput = false;
   bool raw = false;
   // The status of a parallel port; none for other devices.
   std::optional<int> portStatus;
@@ -179,6 +181,7 @@ class FakeHost final : public Host {
   SystemError MakeRaw(int file) override;
   SystemError RestoreTerminal(int file) override;
   bool IsProgramTerminal(int file) override;
+  bool IsProgramOutput(int file) override;
   HostResult<int> PrinterStatus(int file) override;
   SystemError AbortOnPrinterError(int file) override;
   HostResult<bool> WaitUntilWritable(int file, int milliseconds) override;

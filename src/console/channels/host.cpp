@@ -268,6 +268,19 @@ class SystemHost final : public Host {
     return false;
   }
 
+  bool IsProgramOutput(int file) override {
+    struct stat info {};
+    if (::fstat(file, &info) == -1) return false;
+    for (int own : {STDOUT_FILENO, STDERR_FILENO}) {
+      struct stat output {};
+      if (::fstat(own, &output) == 0 && output.st_dev == info.st_dev &&
+          output.st_ino == info.st_ino) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   HostResult<int> PrinterStatus(int file) override {
     int status = 0;
     if (::ioctl(file, LPGETSTATUS, &status) == -1) return {0, errno};

@@ -123,6 +123,9 @@ class Host {
   // Whether the file is the terminal that the program itself runs on (the
   // terminal of its standard input, output or error).
   virtual bool IsProgramTerminal(int file) = 0;
+  // Whether the file is the very file (device and inode) that the program's
+  // standard output or error output writes into: `lexiphon >> LIST.LST`.
+  virtual bool IsProgramOutput(int file) = 0;
   // LPGETSTATUS: the status byte of a parallel printer port; ENOTTY or
   // EINVAL when the device is no such port.
   virtual HostResult<int> PrinterStatus(int file) = 0;

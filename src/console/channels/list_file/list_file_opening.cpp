@@ -127,6 +127,9 @@ void Opening::Accept(int opened, ListDestination planned) {
     HostResult<std::int64_t> type = host_.FileSystemType(file.get());
     if (!type.Ok()) Fail(OpeningError(type.error));
     if (IsKernelFileSystem(type.value)) Fail(errors::kPathFileAccessError);
+    // The program's own output: the screen would be written into the
+    // listing. It is in use, as by another program.
+    if (host_.IsProgramOutput(file.get())) Fail(errors::kPermissionDenied);
     // Two programs must never interleave their listings in one file.
     if (SystemError locking = host_.Lock(file.get()); locking != 0) Fail(OpeningError(locking));
     opened_.start = AppendPosition(file.get(), status.value.size);

@@ -77,6 +77,9 @@ void PrinterFile::Open() {
     Fail(errors::kDeviceUnavailable);
   }
   RefuseKernelFiles(host_, printout.get());
+  // The program's own output or error output: in use, like a file that
+  // another program is printing into.
+  if (host_.IsProgramOutput(printout.get())) Fail(errors::kDeviceTimeout);
   // Another program printing or listing into this file: not ready, until it
   // has finished.
   if (SystemError locking = host_.Lock(printout.get()); locking != 0) {
