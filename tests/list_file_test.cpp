@@ -536,13 +536,51 @@ INSTANTIATE_TEST_SUITE_P(
                      OwnedBy(h.AddLink("/tmp/dir/x.lst", "/root/precious.txt"), kRoot);
                    },
                    "\\tmp\\dir\\x.lst", 0, "/root/precious.txt"},
-        SharedCase{"another user's link where the directory is not sticky", kRoot,
+        SharedCase{"root's link to another user's link beside it", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddLink("/tmp/dir/evil", "/root/precious.txt"), kOther);
+                     OwnedBy(h.AddLink("/tmp/dir/ROOTLINK.LST", "evil"), kRoot);
+                   },
+                   "\\tmp\\dir\\rootlink.lst", 70},
+        SharedCase{"another user's link to root's link", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddLink("/etc/alias", "/root/precious.txt"), kRoot);
+                     OwnedBy(h.AddDirectory("/home/other"), kOther);
+                     OwnedBy(h.AddLink("/home/other/X.LST", "/etc/alias"), kOther);
+                   },
+                   "\\home\\other\\x.lst", 70},
+        SharedCase{"another user's link to a directory of root's", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddDirectory("/home/other"), kOther);
+                     OwnedBy(h.AddLink("/home/other/sub", "../../root"), kOther);
+                   },
+                   "\\home\\other\\sub\\precious.txt", 70},
+        SharedCase{"another user's link to their own file", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddDirectory("/home/other"), kOther);
+                     OwnedBy(h.AddFile("/home/other/own.txt"), kOther);
+                     OwnedBy(h.AddLink("/home/other/OWN.LST", "own.txt"), kOther);
+                   },
+                   "\\home\\other\\own.lst", 0, "/home/other/own.txt"},
+        SharedCase{"a chain of the user's own links, back up the tree", kRoot,
+                   [](FakeHost& h) {
+                     OwnedBy(h.AddLink("/root/hop", "./precious.txt"), kRoot);
+                     OwnedBy(h.AddLink("/tmp/dir/x.lst", "../../root/hop"), kRoot);
+                   },
+                   "\\tmp\\dir\\x.lst", 0, "/root/precious.txt"},
+        SharedCase{"a chain without an end", kRoot,
+                   [](FakeHost& h) {
+                     h.AddLink("/open/LOOP.LST", "B");
+                     h.AddLink("/open/B", "LOOP.LST");
+                   },
+                   "\\open\\loop.lst", 76},
+        SharedCase{"another user's link to root's file where the directory is not sticky", kRoot,
                    [](FakeHost& h) {
                      FakeNode& open = h.AddDirectory("/open");
                      open.permissions = 0777;
                      OwnedBy(h.AddLink("/open/x.lst", "/root/precious.txt"), kOther);
                    },
-                   "\\open\\x.lst", 0, "/root/precious.txt"},
+                   "\\open\\x.lst", 70, "/root/precious.txt"},
         SharedCase{"another user's file", kRoot,
                    [](FakeHost& h) { OwnedBy(h.AddFile("/tmp/dir/X.LST"), kOther); },
                    "\\tmp\\dir\\x.lst", 70},

@@ -504,6 +504,62 @@ std::vector<ErrorNumber> Print(PrinterChannel& printer, const std::vector<Listin
   return failures;
 }
 
+// Root printing to a file through links that another user laid: every link
+// of the chain obeys the rules of the list file's walk.
+TEST(PrinterFile, LinksOfAnotherUserLeadOnlyToTheirOwnFiles) {
+  constexpr std::uint32_t kRoot = 0;
+  constexpr std::uint32_t kOther = 4242;
+  struct Case {
+    const char* what;
+    const char* redirection;
+    std::function<void(FakeHost&)> setUp;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"root's link to another user's link in /tmp", "/tmp/ROOT.PRN",
+       [](FakeHost& h) {
+         h.AddLink("/tmp/evil", "/root/precious.txt").owner = kOther;
+         h.AddLink("/tmp/ROOT.PRN", "evil").owner = kRoot;
+       },
+       68},
+      {"another user's link in their own directory", "/home/other/OUT.PRN",
+       [](FakeHost& h) {
+         h.AddDirectory("/home/other").owner = kOther;
+         h.AddLink("/home/other/OUT.PRN", "/root/precious.txt").owner = kOther;
+       },
+       68},
+      {"another user's link to their own file", "/home/other/OUT.PRN",
+       [](FakeHost& h) {
+         h.AddDirectory("/home/other").owner = kOther;
+         h.AddFile("/home/other/out.txt").owner = kOther;
+         h.AddLink("/home/other/OUT.PRN", "out.txt").owner = kOther;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.SetUser(kRoot);
+    FakeNode& tmp = host.AddDirectory("/tmp");
+    tmp.owner = kRoot;
+    tmp.permissions = 01777;
+    host.AddDirectory("/root").owner = kRoot;
+    host.AddFile("/root/precious.txt", "precious\n").owner = kRoot;
+    c.setUp(host);
+    PrinterChannel printer(host, c.redirection);
+    EXPECT_EQ(FailureNumber([&] {
+                printer.WriteText("a");
+                printer.EndPrintout();
+              }),
+              c.number)
+        << c.what;
+    EXPECT_EQ(host.Bytes("/root/precious.txt"), "precious\n") << c.what;
+    if (c.number == 0) {
+      EXPECT_EQ(host.Bytes(c.redirection), "a") << c.what;
+    }
+    EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
+  }
+}
+
 TEST(PrinterFile, EachPrintoutIsAppendedLockedSyncedAndClosed) {
   FakeHost host;
   host.AddFile("/out.prn", "earlier\r\n");

@@ -49,6 +49,7 @@ const char* CallName(HostCall call) {
                                            "StatusOfPath",
                                            "StatusAt",
                                            "Status",
+                                           "ReadLinkAt",
                                            "FileSystemType",
                                            "FreeEntries",
                                            "Lock",
@@ -392,6 +393,16 @@ HostResult<FileStatus> FakeHost::StatusAt(int directory, const std::string& name
   Lookup found = Resolve(parent->path + "/" + name, links);
   if (!found.node) return {{}, found.error};
   return {StatusOf(*found.node), 0};
+}
+
+HostResult<std::string> FakeHost::ReadLinkAt(int directory, const std::string& name) {
+  if (SystemError error = Begin(HostCall::ReadLinkAt)) return {{}, error};
+  OpenFile* parent = Descriptor(directory);
+  if (parent == nullptr) return {{}, EBADF};
+  Lookup found = Resolve(parent->path + "/" + name, LinkRule::NoFollow);
+  if (!found.node) return {{}, found.error};
+  if (found.node->kind != FileKind::SymbolicLink) return {{}, EINVAL};
+  return {found.node->target, 0};
 }
 
 HostResult<FileStatus> FakeHost::Status(int file) {

@@ -34,6 +34,7 @@ enum class HostCall : std::uint8_t {
   StatusOfPath,
   StatusAt,
   Status,
+  ReadLinkAt,
   FileSystemType,
   FreeEntries,
   Lock,
@@ -165,6 +166,7 @@ class FakeHost final : public Host {
   HostResult<FileStatus> StatusOfPath(const std::string& path) override;
   HostResult<FileStatus> StatusAt(int directory, const std::string& name, LinkRule links) override;
   HostResult<FileStatus> Status(int file) override;
+  HostResult<std::string> ReadLinkAt(int directory, const std::string& name) override;
   HostResult<std::int64_t> FileSystemType(int file) override;
   std::uint32_t UserId() override { return user_; }
   HostResult<std::uint64_t> FreeEntries(int file) override;

@@ -181,6 +181,18 @@ class SystemHost final : public Host {
     return StatusOf(info);
   }
 
+  HostResult<std::string> ReadLinkAt(int directory, const std::string& name) override {
+    std::vector<char> buffer(256);
+    for (;;) {
+      const ssize_t length = ::readlinkat(directory, name.c_str(), buffer.data(), buffer.size());
+      if (length == -1) return {{}, errno};
+      if (static_cast<std::size_t>(length) < buffer.size()) {
+        return {std::string(buffer.data(), static_cast<std::size_t>(length)), 0};
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
   HostResult<std::int64_t> FileSystemType(int file) override {
     struct statfs info {};
     if (Repeating([&] { return ::fstatfs(file, &info); }) == -1) return {0, errno};

@@ -87,6 +87,8 @@ class Host {
                                           LinkRule links) = 0;
   // fstat
   virtual HostResult<FileStatus> Status(int file) = 0;
+  // readlinkat on a directory handle: where the symbolic link points.
+  virtual HostResult<std::string> ReadLinkAt(int directory, const std::string& name) = 0;
   // The type of the file system that holds the file (fstatfs f_type), which
   // tells a disk from the kernel's own file systems such as /proc.
   virtual HostResult<std::int64_t> FileSystemType(int file) = 0;

@@ -7,6 +7,7 @@
 
 #include "console/channels/errno_map.h"
 #include "console/channels/list_file/name_encoding.h"
+#include "console/channels/path_parts.h"
 
 namespace lexiphon {
 namespace {
@@ -116,21 +117,6 @@ class Resolver {
   ResolvedName& result_;
 };
 
-std::vector<std::string> SystemComponents(std::string_view directory) {
-  std::vector<std::string> components;
-  std::string part;
-  for (char c : directory) {
-    if (c != '/') {
-      part += c;
-    } else if (!part.empty()) {
-      components.push_back(std::move(part));
-      part.clear();
-    }
-  }
-  if (!part.empty()) components.push_back(std::move(part));
-  return components;
-}
-
 std::string FullName(const ResolvedName& resolved) {
   std::string full{resolved.drive, ':'};
   if (resolved.components.empty()) full += '\\';
@@ -196,7 +182,7 @@ ResolvedName ResolveListFileName(std::string_view name,
     if (result.drive != 'C') return Failed(errors::kDeviceUnavailable);
     HostResult<std::string> directory = currentDirectory();
     if (!directory.Ok()) return Failed(OpeningError(directory.error));
-    result.components = SystemComponents(directory.value);
+    result.components = PathParts(directory.value);
     result.systemParts = result.components.size();
     result.namesDirectory = true;
   }

@@ -35,6 +35,7 @@ class Opening {
     return LookAtEntry(host_, directory_.get(), directoryStatus_, path_.entry, kOpeningNumbers);
   }
   void Create();
+  bool SwappedForLink(const Entry& entry, SystemError error);
   int OpenDiskFile(const Entry& entry);
   int OpenStream(const Entry& entry);
   void Accept(int file, ListDestination planned);
@@ -87,17 +88,27 @@ void Opening::Create() {
   if (SystemError closing = host_.Close(made.value); closing != 0) Fail(OpeningError(closing));
 }
 
+// A file is opened without following a link: refused with ELOOP, it was
+// swapped for one since it was looked at.
+bool Opening::SwappedForLink(const Entry& entry, SystemError error) {
+  if (error != ELOOP) return false;
+  HostResult<FileStatus> now =
+      host_.StatusAt(entry.In(directory_.get()), entry.name, LinkRule::NoFollow);
+  return now.Ok() && now.value.kind == FileKind::SymbolicLink;
+}
+
 int Opening::OpenDiskFile(const Entry& entry) {
+  const int directory = entry.In(directory_.get());
   HostResult<int> opened =
-      host_.OpenAt(directory_.get(), path_.entry, OpenMode::ReadWrite, entry.links);
+      host_.OpenAt(directory, entry.name, OpenMode::ReadWrite, LinkRule::NoFollow);
   if (opened.Ok()) return opened.value;
   if (opened.error == ENOENT) Fail(errors::kFileNotFound);
-  if (opened.error == ELOOP && entry.links == LinkRule::NoFollow) Fail(errors::kPermissionDenied);
+  if (SwappedForLink(entry, opened.error)) Fail(errors::kPermissionDenied);
   if (!IsRefusal(opened.error)) Fail(OpeningError(opened.error));
   // Writing alone would do for a listing, but finding where it goes needs
   // reading: a file that grants only writing is refused all the same.
   HostResult<int> writing =
-      host_.OpenAt(directory_.get(), path_.entry, OpenMode::WriteOnly, entry.links);
+      host_.OpenAt(directory, entry.name, OpenMode::WriteOnly, LinkRule::NoFollow);
   if (writing.Ok()) {
     host_.Close(writing.value);
     Fail(errors::kPathFileAccessError);
@@ -109,10 +120,10 @@ int Opening::OpenDiskFile(const Entry& entry) {
 // would vanish into it: it is written from its writing end only.
 int Opening::OpenStream(const Entry& entry) {
   HostResult<int> opened =
-      host_.OpenAt(directory_.get(), path_.entry, OpenMode::WriteOnly, entry.links);
+      host_.OpenAt(entry.In(directory_.get()), entry.name, OpenMode::WriteOnly, LinkRule::NoFollow);
   if (opened.Ok()) return opened.value;
   if (opened.error == ENXIO && entry.status.kind == FileKind::Fifo) Fail(errors::kDiskNotReady);
-  if (opened.error == ELOOP && entry.links == LinkRule::NoFollow) Fail(errors::kPermissionDenied);
+  if (SwappedForLink(entry, opened.error)) Fail(errors::kPermissionDenied);
   Fail(OpeningError(opened.error));
 }
 

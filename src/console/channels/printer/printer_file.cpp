@@ -6,6 +6,7 @@
 #include "console/channels/descriptor.h"
 #include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
+#include "console/channels/path_parts.h"
 #include "console/channels/shared_directory.h"
 
 namespace lexiphon {
@@ -21,17 +22,6 @@ constexpr OpeningNumbers kOpeningNumbers{errors::kDeviceUnavailable, Unavailable
 // Writing or syncing the printout.
 ErrorNumber StoringFailure(SystemError error) {
   return IsDiskFull(error) ? errors::kOutOfPaper : PrinterWriteError(error);
-}
-
-struct Place {
-  std::string directory;
-  std::string entry;
-};
-
-Place PlaceOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Nothing is printed into the kernel's settings, whatever a link or the
@@ -53,19 +43,17 @@ PrinterFile::~PrinterFile() {
 }
 
 void PrinterFile::Open() {
-  const Place place = PlaceOf(path_);
-  HostResult<int> opened = host_.OpenDirectory(place.directory);
-  if (!opened.Ok()) Fail(errors::kDeviceUnavailable);
-  Descriptor directory(host_, opened.value);
-  HostResult<FileStatus> status = host_.Status(directory.get());
-  if (!status.Ok()) Fail(errors::kDeviceUnavailable);
+  const PathPlace place = PlaceOf(AbsolutePath());
+  FileStatus status;
+  Descriptor directory(host_, OpenDirectoryOnPath(host_, place.directory, status, kOpeningNumbers));
   RefuseKernelFiles(host_, directory.get());
-  Entry entry = LookAtEntry(host_, directory.get(), status.value, place.entry, kOpeningNumbers);
+  Entry entry = LookAtEntry(host_, directory.get(), status, place.entry, kOpeningNumbers);
   bool created = false;
   HostResult<int> file;
   if (entry.exists) {
     if (entry.status.kind != FileKind::Regular) Fail(errors::kDeviceUnavailable);
-    file = host_.OpenAt(directory.get(), place.entry, OpenMode::WriteOnly, entry.links);
+    file = host_.OpenAt(entry.In(directory.get()), entry.name, OpenMode::WriteOnly,
+                        LinkRule::NoFollow);
   } else {
     file = host_.OpenAt(directory.get(), place.entry, OpenMode::CreateNew, LinkRule::NoFollow);
     created = file.Ok();
@@ -90,6 +78,15 @@ void PrinterFile::Open() {
   storeAgain_ = false;
   file_ = printout.Keep();
   if (created) createdIn_ = directory.Keep();
+}
+
+// The walk to the file starts at the root: a relative redirection is taken
+// from the working directory.
+std::string PrinterFile::AbsolutePath() {
+  if (!path_.empty() && path_.front() == '/') return path_;
+  HostResult<std::string> here = host_.CurrentDirectory();
+  if (!here.Ok()) Fail(errors::kDeviceUnavailable);
+  return here.value + "/" + path_;
 }
 
 void PrinterFile::Send(char byte) {
