@@ -103,7 +103,7 @@ TEST(CupsPrintout, IsOneJobWithTheListingsBytesStreamedInBlocks) {
   const FakeJob& job = spooler.jobs[0];
   EXPECT_EQ(job.fate, Fate::Accepted);
   EXPECT_EQ(job.job.queue, "office");
-  EXPECT_EQ(job.title, "LEXIPHON");
+  EXPECT_EQ(job.title.rfind("LEXIPHON ", 0), 0u) << job.title;
   EXPECT_EQ(job.document, testing::ExpectedPrinterBytes(kDigits));
   EXPECT_EQ(job.document.size(), 27042U);
   // Whole operations in blocks of at least 512 bytes while the listing ran,
@@ -128,6 +128,8 @@ TEST(CupsPrintout, TwoPrintoutsAreTwoJobs) {
     EXPECT_EQ(job.fate, Fate::Accepted);
     EXPECT_EQ(job.document, Whole(Operations(9)));
   }
+  // Each job can be told from every other by its name.
+  EXPECT_NE(spooler.jobs[0].title, spooler.jobs[1].title);
 }
 
 TEST(CupsPrintout, TheDefaultDestinationIsLookedUpForEveryJob) {
@@ -338,6 +340,53 @@ TEST(CupsRetries, EndingTheProgramCancelsThePrintoutInProgress) {
   }
   ASSERT_EQ(spooler.jobs.size(), 1U);
   EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
+}
+
+// The server makes the job but its answer is lost: the program knows the
+// job only by the name it gave it, and finds it by that name to cancel it.
+TEST(CupsOrphans, AJobWhoseCreationWentUnansweredIsCancelledAtTheRetry) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  spooler.loseNextCreation = true;
+  Listing listing(printer, 1);
+  ASSERT_TRUE(listing.Print(Operations(9)));
+  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{24});
+  ASSERT_EQ(spooler.jobs.size(), 2U);
+  EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
+  EXPECT_EQ(spooler.jobs[0].document, "");
+  EXPECT_EQ(spooler.jobs[1].fate, Fate::Accepted);
+  EXPECT_EQ(spooler.jobs[1].document, Whole(Operations(9)));
+  EXPECT_FALSE(printer.IsOpen());
+}
+
+TEST(CupsOrphans, AJobWhoseCreationWentUnansweredIsCancelledAtTheEnd) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  spooler.loseNextCreation = true;
+  EXPECT_FALSE(Listing(printer, 0).Print(Operations(9)));
+  EXPECT_TRUE(printer.IsOpen());
+  printer.Close();
+  ASSERT_EQ(spooler.jobs.size(), 1U);
+  EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
+  EXPECT_FALSE(printer.IsOpen());
+}
+
+// At the end, a server that does not answer is asked once, and the end goes
+// on without waiting for it again.
+TEST(CupsOrphans, TheEndAsksAServerAwayOnceAndGivesUp) {
+  FakeSpooler spooler;
+  spooler.AddQueue("office");
+  CupsPrinter printer(spooler, "office");
+  spooler.loseNextCreation = true;
+  EXPECT_FALSE(Listing(printer, 0).Print(Operations(9)));
+  spooler.serverUp = false;
+  const std::size_t before = spooler.Calls().size();
+  printer.Close();
+  EXPECT_EQ(spooler.Calls().size(), before + 1);
+  EXPECT_EQ(spooler.Calls().back(), SpoolerCall::JobsNamed);
+  EXPECT_FALSE(printer.IsOpen());
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ point of it:
 Once the client's bytes have carried the trigger, the relay forwards nothing
 more from that connection; every later connection passes untouched. When the
 server closes a connection, the relay closes the program's side of it.
+
+With lose_answer=True the request that carries the trigger reaches the
+server whole, but the server's answer to it never reaches the program: the
+server has done what was asked (made the job) and the program does not know.
+
+    with StallProxy(cups.port, trigger=b"job-name", lose_answer=True) as proxy:
 """
 
 from __future__ import annotations
@@ -20,9 +26,11 @@ import threading
 
 
 class StallProxy:
-    def __init__(self, upstream_port: int, trigger: bytes):
+    def __init__(self, upstream_port: int, trigger: bytes, lose_answer: bool = False):
         self.upstream = ("127.0.0.1", upstream_port)
         self.trigger = trigger
+        self.lose_answer = lose_answer
+        self._losing: set = set()
         self.held = threading.Event()
         self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -70,7 +78,10 @@ class StallProxy:
                 if not self.held.is_set():
                     seen = (seen + data)[-(len(data) + len(self.trigger)):]
                     at = seen.find(self.trigger)
-                    if at >= 0:
+                    if at >= 0 and self.lose_answer:
+                        self._losing.add(server)
+                        self.held.set()
+                    elif at >= 0:
                         # Forward up to the trigger's end, then nothing more.
                         keep = len(data) - (len(seen) - at - len(self.trigger))
                         server.sendall(data[:keep])
@@ -86,10 +97,14 @@ class StallProxy:
                 data = server.recv(65536)
                 if not data:
                     break
-                client.sendall(data)
+                if server not in self._losing:
+                    client.sendall(data)
         except OSError:
             pass
-        # The server is gone: so is the program's connection.
+        # The server is gone: so is the program's connection, unless its
+        # answer is the one lost: then the program waits for it.
+        if server in self._losing:
+            return
         for sock in (client, server):
             try:
                 sock.shutdown(socket.SHUT_RDWR)

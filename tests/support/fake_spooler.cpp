@@ -1,5 +1,7 @@
 #include "support/fake_spooler.h"
 
+#include <utility>
+
 namespace lexiphon::testing {
 
 const char* SpoolerCallName(SpoolerCall call) {
@@ -18,6 +20,8 @@ const char* SpoolerCallName(SpoolerCall call) {
       return "FinishDocument";
     case SpoolerCall::CancelJob:
       return "CancelJob";
+    case SpoolerCall::JobsNamed:
+      return "JobsNamed";
   }
   return "?";
 }
@@ -81,6 +85,7 @@ SpoolerResult<SpoolerJob> FakeSpooler::CreateJob(const std::string& queue,
   job.job = SpoolerJob{queue, static_cast<int>(jobs.size()) + 1};
   job.title = title;
   jobs.push_back(job);
+  if (std::exchange(loseNextCreation, false)) return {{}, SpoolerAnswer::TimedOut};
   return {job.job, SpoolerAnswer::Done};
 }
 
@@ -127,6 +132,22 @@ SpoolerAnswer FakeSpooler::CancelJob(const SpoolerJob& job) {
   if (known->fate == FakeJob::Fate::Accepted) return SpoolerAnswer::Refused;
   known->fate = FakeJob::Fate::Cancelled;
   return SpoolerAnswer::Done;
+}
+
+SpoolerResult<std::vector<int>> FakeSpooler::JobsNamed(const std::string& queue,
+                                                       const std::string& name) {
+  if (SpoolerAnswer answer = Begin(SpoolerCall::JobsNamed); answer != SpoolerAnswer::Done) {
+    return {{}, answer};
+  }
+  std::vector<int> ids;
+  for (const FakeJob& job : jobs) {
+    // An accepted job is not over either until it is printed; the fake
+    // prints at once.
+    if (job.job.queue == queue && job.title == name && job.fate == FakeJob::Fate::Open) {
+      ids.push_back(job.job.id);
+    }
+  }
+  return {ids, SpoolerAnswer::Done};
 }
 
 }  // namespace lexiphon::testing

@@ -25,6 +25,7 @@ enum class SpoolerCall : std::uint8_t {
   Write,
   FinishDocument,
   CancelJob,
+  JobsNamed,
 };
 
 const char* SpoolerCallName(SpoolerCall call);
@@ -45,6 +46,8 @@ class FakeSpooler final : public Spooler {
   std::optional<std::string> defaultDestination;
   std::map<std::string, QueueState> queues;
   std::vector<FakeJob> jobs;
+  // The next CreateJob makes its job, but its answer is lost: TimedOut.
+  bool loseNextCreation = false;
 
   QueueState& AddQueue(const std::string& name) { return queues[name]; }
   // Faults. Calls are counted from 0 in the order they are made; a failed
@@ -64,6 +67,8 @@ class FakeSpooler final : public Spooler {
   SpoolerAnswer Write(std::string_view bytes) override;
   SpoolerAnswer FinishDocument() override;
   SpoolerAnswer CancelJob(const SpoolerJob& job) override;
+  SpoolerResult<std::vector<int>> JobsNamed(const std::string& queue,
+                                            const std::string& name) override;
 
  private:
   SpoolerAnswer Begin(SpoolerCall call);

@@ -32,17 +32,22 @@ namespace lexiphon {
   X(httpConnect2)                  \
   X(httpFlushWrite)                \
   X(httpSetTimeout)                \
+  X(ippAddBoolean)                 \
   X(ippAddInteger)                 \
   X(ippAddString)                  \
   X(ippAddStrings)                 \
   X(ippDelete)                     \
   X(ippFindAttribute)              \
+  X(ippFirstAttribute)             \
   X(ippGetBoolean)                 \
   X(ippGetCount)                   \
+  X(ippGetGroupTag)                \
   X(ippGetInteger)                 \
+  X(ippGetName)                    \
   X(ippGetStatusCode)              \
   X(ippGetString)                  \
   X(ippNewRequest)                 \
+  X(ippNextAttribute)              \
   X(ippPort)
 // clang-format on
 

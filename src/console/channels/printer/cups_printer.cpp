@@ -1,5 +1,8 @@
 #include "console/channels/printer/cups_printer.h"
 
+#include <unistd.h>
+
+#include <ctime>
 #include <utility>
 
 namespace lexiphon {
@@ -10,8 +13,18 @@ constexpr std::string_view kCupsPrefix = "cups:";
 // operations begin, and the rest at its end: a request for every operation
 // would cost more than the listing itself.
 constexpr std::size_t kStreamBlock = 512;
-// The name under which the job is listed in the queue.
+// The name under which the job is listed in the queue, before what tells it
+// from every other job.
 constexpr const char* kJobTitle = "LEXIPHON";
+
+// A name that no other job of this run or of another has: the process, the
+// time it first printed, and a count of the run's jobs.
+std::string NewJobName() {
+  static const std::string run =
+      std::to_string(::getpid()) + "-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  static int count = 0;
+  return std::string(kJobTitle) + " " + run + "-" + std::to_string(++count);
+}
 
 // A name that CUPS could have given a queue: at most 127 bytes, none of them
 // a blank, a control character, or one of / \ ? ' " #. Any other name cannot
@@ -105,7 +118,7 @@ void CupsPrinter::EndPrintout() {
 }
 
 void CupsPrinter::Close() {
-  if (job_) abandoned_.push_back(*std::exchange(job_, std::nullopt));
+  Abandon();
   printout_.clear();
   operationStart_ = 0;
   streamed_ = 0;
@@ -127,7 +140,10 @@ void CupsPrinter::StartJob() {
   if (ErrorNumber problem = QueueProblem(state.value); problem != 0) {
     Fail(problem, SpoolerAnswer::Done);
   }
-  SpoolerResult<SpoolerJob> created = spooler_.CreateJob(queue, kJobTitle);
+  jobName_ = NewJobName();
+  SpoolerResult<SpoolerJob> created = spooler_.CreateJob(queue, jobName_);
+  // Unanswered, the creation may still have made the job.
+  if (ServerAway(created.answer)) abandoned_.push_back({queue, 0, jobName_});
   CheckQueueRequest(created.answer);
   job_ = created.value;
   CheckDocumentRequest(spooler_.StartDocument(*job_));
@@ -155,16 +171,45 @@ void CupsPrinter::Stream() {
 }
 
 void CupsPrinter::CancelAbandonedJobs() {
-  std::vector<SpoolerJob> left;
-  for (const SpoolerJob& job : abandoned_) {
-    // Done, or nothing left to cancel (the job is gone or already over).
-    if (ServerAway(spooler_.CancelJob(job))) left.push_back(job);
+  std::vector<LeftJob> left;
+  bool away = false;
+  for (const LeftJob& job : abandoned_) {
+    if (away) {
+      left.push_back(job);
+    } else {
+      away = ServerAway(CancelLeftJob(job, left));
+    }
   }
   abandoned_ = std::move(left);
 }
 
+// Done, or nothing left to cancel (the job is gone or already over), or the
+// server away: then the job goes to `left`.
+SpoolerAnswer CupsPrinter::CancelLeftJob(const LeftJob& job, std::vector<LeftJob>& left) {
+  if (job.id != 0) {
+    const SpoolerAnswer answer = spooler_.CancelJob(SpoolerJob{job.queue, job.id});
+    if (ServerAway(answer)) left.push_back(job);
+    return answer;
+  }
+  SpoolerResult<std::vector<int>> found = spooler_.JobsNamed(job.queue, job.name);
+  if (ServerAway(found.answer)) {
+    left.push_back(job);
+    return found.answer;
+  }
+  for (int id : found.value) {
+    const LeftJob named{job.queue, id, job.name};
+    if (ServerAway(CancelLeftJob(named, left))) return SpoolerAnswer::Unreachable;
+  }
+  return found.answer;
+}
+
+void CupsPrinter::Abandon() {
+  if (job_) abandoned_.push_back({job_->queue, job_->id, jobName_});
+  job_.reset();
+}
+
 void CupsPrinter::Fail(ErrorNumber number, SpoolerAnswer cause) {
-  if (job_) abandoned_.push_back(*std::exchange(job_, std::nullopt));
+  Abandon();
   failed_ = true;
   streamed_ = 0;
   if (!ServerAway(cause)) CancelAbandonedJobs();

@@ -7,6 +7,11 @@
 // retried operation starts a new job that carries every byte of the printout
 // produced before it, so the listing goes on where it stopped and the
 // printout reaches the paper whole and once.
+//
+// Every job gets a name of its own ("LEXIPHON", the process and its start,
+// a count): a creation whose answer never came may still have made the job
+// on the server, and that job is looked for by its name and cancelled, at
+// the retry or at the end of the program, like any other job left behind.
 #pragma once
 
 #include <cstddef>
@@ -47,10 +52,21 @@ class CupsPrinter final : public PrinterDestination {
   void Close() override;
 
  private:
+  // A job left behind: its id, or 0 when its creation went unanswered.
+  struct LeftJob {
+    std::string queue;
+    int id = 0;
+    std::string name;
+  };
+
   void StartJob();
   std::string QueueForJob();
   void Stream();
+  // Asks the server to cancel the jobs left behind, until it stops
+  // answering: those it could not be asked about stay for the next time.
   void CancelAbandonedJobs();
+  SpoolerAnswer CancelLeftJob(const LeftJob& job, std::vector<LeftJob>& left);
+  void Abandon();
   // Fails the operation: the job is cancelled, and the retry replays the
   // printout into a new one. The cause is the spooler's answer.
   [[noreturn]] void Fail(ErrorNumber number, SpoolerAnswer cause);
@@ -66,8 +82,9 @@ class CupsPrinter final : public PrinterDestination {
   // How much of printout_ the job holds.
   std::size_t streamed_ = 0;
   std::optional<SpoolerJob> job_;
+  std::string jobName_;
   // Failed jobs that the server could not be asked to cancel yet.
-  std::vector<SpoolerJob> abandoned_;
+  std::vector<LeftJob> abandoned_;
   bool failed_ = false;
 };
 

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/channels/printer/cups_library.h"
 #include "console/channels/printer/spooler.h"
@@ -182,7 +184,52 @@ class CupsSpooler final : public Spooler {
     return response.answer;
   }
 
+  SpoolerResult<std::vector<int>> JobsNamed(const std::string& queue,
+                                            const std::string& name) override {
+    if (PendingTermination() != 0 || !Ready()) return {{}, SpoolerAnswer::Unreachable};
+    Request request(*this, /*mayEnd=*/false);
+    static const char* const kWanted[] = {"job-id", "job-name"};
+    ipp_t* ask = NewRequest(IPP_OP_GET_JOBS, queue);
+    Cups().ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                        "not-completed");
+    Cups().ippAddBoolean(ask, IPP_TAG_OPERATION, "my-jobs", 1);
+    Cups().ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    Response response = Ask(ask, "/", /*mayEnd=*/false);
+    if (!response.Ok()) return {{}, response.answer};
+    return {JobsIn(response.ipp, name), SpoolerAnswer::Done};
+  }
+
  private:
+  // The ids of the jobs of a Get-Jobs response that carry the name. Each job
+  // is a group of attributes of its own, ended by a separator.
+  static std::vector<int> JobsIn(ipp_t* response, const std::string& name) {
+    std::vector<int> ids;
+    int id = 0;
+    bool named = false;
+    auto endJob = [&] {
+      if (id != 0 && named) ids.push_back(id);
+      id = 0;
+      named = false;
+    };
+    for (ipp_attribute_t* a = Cups().ippFirstAttribute(response); a != nullptr;
+         a = Cups().ippNextAttribute(response)) {
+      const char* attribute = Cups().ippGetName(a);
+      if (attribute == nullptr || Cups().ippGetGroupTag(a) != IPP_TAG_JOB) {
+        endJob();
+        continue;
+      }
+      const std::string_view which = attribute;
+      if (which == "job-id") id = Cups().ippGetInteger(a, 0);
+      if (which == "job-name") {
+        const char* value = Cups().ippGetString(a, 0, nullptr);
+        named = value != nullptr && name == value;
+      }
+    }
+    endJob();
+    return ids;
+  }
+
   // Loads libcups with the first request; false when the machine has none.
   bool Ready() {
     if (LoadCupsLibrary() == nullptr) return false;

@@ -21,6 +21,9 @@ class NoSpooler final : public Spooler {
   SpoolerAnswer Write(std::string_view) override { return SpoolerAnswer::Unreachable; }
   SpoolerAnswer FinishDocument() override { return SpoolerAnswer::Unreachable; }
   SpoolerAnswer CancelJob(const SpoolerJob&) override { return SpoolerAnswer::Unreachable; }
+  SpoolerResult<std::vector<int>> JobsNamed(const std::string&, const std::string&) override {
+    return {{}, SpoolerAnswer::Unreachable};
+  }
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 //
 // Every request answers as the server did; none throws, except that a
 // request still waiting when a signal has asked the program to end gives up
-// with TerminationRequested. CancelJob never throws: it is what the end of
-// the program asks, and it gives up instead.
+// with TerminationRequested. CancelJob and JobsNamed never throw: the end of
+// the program asks them too, and they give up instead.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,11 @@ class Spooler {
   virtual SpoolerAnswer FinishDocument() = 0;
   // Drops an open document as well.
   virtual SpoolerAnswer CancelJob(const SpoolerJob& job) = 0;
+  // The ids of the user's jobs on the queue with this job-name that have not
+  // ended: a job whose creation the server may have carried out without its
+  // answer reaching the program.
+  virtual SpoolerResult<std::vector<int>> JobsNamed(const std::string& queue,
+                                                    const std::string& name) = 0;
 };
 
 // The CUPS server that libcups finds (CUPS_SERVER, client.conf, the local
