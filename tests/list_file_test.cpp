@@ -14,6 +14,7 @@
 #include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/listings.h"
+#include "support/retries.h"
 #include "support/test_program.h"
 
 namespace lexiphon {
@@ -40,39 +41,24 @@ void Write(ListFile& file, const ListingOperation& operation) {
 // retried at once, until `patience` failures have been seen.
 struct RetryingListing {
   RetryingListing(FakeHost& fakeHost, int patience = 4)
-      : host(fakeHost), file(fakeHost), patience(patience) {}
-
-  bool Attempt(const std::function<void()>& operation) {
-    for (;;) {
-      try {
-        operation();
-        return true;
-      } catch (const OutputFailure& failure) {
-        failures.push_back(failure.number);
-        if (static_cast<int>(failures.size()) >= patience) return false;
-        if (betweenRetries) betweenRetries();
-      }
-    }
-  }
+      : host(fakeHost), file(fakeHost), retries(patience - 1) {}
 
   bool Run(const std::string& name, const std::vector<ListingOperation>& operations) {
-    if (!Attempt([&] { file.Open(name); })) return false;
+    if (!retries.Attempt([&] { file.Open(name); })) return false;
     for (const ListingOperation& operation : operations) {
-      bool done = Attempt([&] {
+      bool done = retries.Attempt([&] {
         file.BeginOperation();
         Write(file, operation);
       });
       if (!done) return false;
     }
-    return Attempt([&] { file.Close(); });
+    return retries.Attempt([&] { file.Close(); });
   }
 
   FakeHost& host;
   ListFile file;
-  int patience;
-  std::vector<ErrorNumber> failures;
-  // Runs before each retry, as the user fixing the cause would.
-  std::function<void()> betweenRetries;
+  // Its `between` runs before each retry, as the user fixing the cause would.
+  testing::Retries retries;
 };
 
 const std::vector<ListingOperation>& FullListing() {
@@ -433,12 +419,12 @@ TEST(ListFileDevices, AStalledFifoIsNotReadyAndTheRetryMissesAndRepeatsNothing) 
   FakeNode& fifo = host.AddNode("/spool", FileKind::Fifo);
   fifo.stallAfter = 1000;
   RetryingListing listing(host);
-  listing.betweenRetries = [&] {
+  listing.retries.between = [&] {
     EXPECT_GE(host.clock, 10'000);
     fifo.stallAfter.reset();
   };
   ASSERT_TRUE(listing.Run("\\spool", FullListing()));
-  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{71});
+  EXPECT_EQ(listing.retries.failures, std::vector<ErrorNumber>{71});
   EXPECT_EQ(host.Bytes("/spool"), ListingBytes(FullListing()));
   EXPECT_EQ(host.OpenDescriptors(), 0);
 }
@@ -635,7 +621,7 @@ TEST(ListFileNewName, ADirectoryThatFailsToSyncIsAFailedClosing) {
   host.FailNext(HostCall::SyncDirectory, EIO, 2);
   RetryingListing listing(host);
   ASSERT_TRUE(listing.Run("new.lst", FullListing()));
-  EXPECT_EQ(listing.failures, (std::vector<ErrorNumber>{57, 57}));
+  EXPECT_EQ(listing.retries.failures, (std::vector<ErrorNumber>{57, 57}));
   EXPECT_EQ(host.Bytes("/NEW.LST"), ListingBytes(FullListing()));
   EXPECT_EQ(host.OpenDescriptors(), 0);
 }
@@ -689,7 +675,7 @@ TEST(ListFileRetry, AFailedSyncMakesTheRetriedClosingStoreTheWholeListingAgain) 
   host.FailNext(HostCall::Sync, EIO);
   RetryingListing listing(host);
   ASSERT_TRUE(listing.Run("x", FullListing()));
-  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{57});
+  EXPECT_EQ(listing.retries.failures, std::vector<ErrorNumber>{57});
   // The fake drops what was not on the disk when the sync failed.
   EXPECT_EQ(host.Bytes("/X"), ListingBytes(FullListing()));
   std::vector<std::size_t> sizes = host.WriteAtSizes();
@@ -715,7 +701,7 @@ TEST(ListFileFullDisk, DuringWritingClosesTheFileThenEveryRetryFailsWith52) {
   host.SetCapacity(10000);
   RetryingListing listing(host, 3);
   EXPECT_FALSE(listing.Run("x", FullListing()));
-  EXPECT_EQ(listing.failures, (std::vector<ErrorNumber>{61, 52, 52}));
+  EXPECT_EQ(listing.retries.failures, (std::vector<ErrorNumber>{61, 52, 52}));
   EXPECT_FALSE(listing.file.IsOpen());
   EXPECT_EQ(host.Bytes("/X"), ListingBytes(FullListing()).substr(0, 10000));
   EXPECT_EQ(host.OpenDescriptors(), 0);
@@ -791,7 +777,7 @@ class ListFileEveryFault : public ::testing::TestWithParam<Scenario> {
     GetParam().setUp(host);
     RetryingListing listing(host);
     ASSERT_TRUE(listing.Run(GetParam().name, Operations()));
-    ASSERT_TRUE(listing.failures.empty());
+    ASSERT_TRUE(listing.retries.failures.empty());
     calls = host.Calls().size();
     clean = host.Bytes(GetParam().path);
     start = clean.size() - ListingBytes(Operations()).size();
@@ -813,8 +799,8 @@ TEST_P(ListFileEveryFault, AnErrorAtAnyCallLeavesTheCleanBytesAfterTheRetry) {
     RetryingListing listing(host);
     ASSERT_TRUE(listing.Run(GetParam().name, Operations())) << "call " << index;
     const char* call = testing::CallName(host.Calls()[index].call);
-    EXPECT_LE(listing.failures.size(), 1U) << call;
-    for (ErrorNumber number : listing.failures) EXPECT_EQ(number, 57) << call;
+    EXPECT_LE(listing.retries.failures.size(), 1U) << call;
+    for (ErrorNumber number : listing.retries.failures) EXPECT_EQ(number, 57) << call;
     EXPECT_EQ(host.Bytes(GetParam().path), clean) << "EIO at call " << index << ", " << call;
     EXPECT_EQ(host.OpenDescriptors(), 0) << call;
   }
@@ -831,10 +817,10 @@ TEST_P(ListFileEveryFault, AFullDiskAtAnyCallStoresAPrefixAndNeverCompletes) {
     const std::string after = host.Bytes(GetParam().path);
     if (done) {
       // An opening that failed and was retried.
-      EXPECT_LE(listing.failures.size(), 1U) << call;
+      EXPECT_LE(listing.retries.failures.size(), 1U) << call;
       EXPECT_EQ(after, clean) << call;
     } else {
-      EXPECT_EQ(listing.failures, (std::vector<ErrorNumber>{61, 52, 52})) << call;
+      EXPECT_EQ(listing.retries.failures, (std::vector<ErrorNumber>{61, 52, 52})) << call;
       EXPECT_EQ(clean.compare(0, after.size(), after), 0) << "not a prefix, ENOSPC at " << call;
       EXPECT_GE(after.size(), start) << call;
     }
@@ -851,7 +837,7 @@ TEST_P(ListFileEveryFault, AShortBlockKeepsWhatItStored) {
     const bool done = listing.Run(GetParam().name, Operations());
     if (done) continue;  // not a write
     const std::string after = host.Bytes(GetParam().path);
-    EXPECT_EQ(listing.failures, (std::vector<ErrorNumber>{61, 52}));
+    EXPECT_EQ(listing.retries.failures, (std::vector<ErrorNumber>{61, 52}));
     EXPECT_EQ(clean.compare(0, after.size(), after), 0) << "call " << index;
     const std::size_t blocksBefore = host.WriteAtSizes().size() - 1;
     EXPECT_EQ(after.size(), start + 512 * blocksBefore + 100) << "call " << index;

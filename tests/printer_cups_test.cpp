@@ -10,6 +10,7 @@
 #include "console/channels/printer/cups_printer.h"
 #include "support/fake_spooler.h"
 #include "support/listings.h"
+#include "support/retries.h"
 
 namespace lexiphon {
 namespace {
@@ -38,11 +39,11 @@ std::vector<std::string> Operations(int words = -1) {
 class Listing {
  public:
   explicit Listing(CupsPrinter& printer, int retries = 10, std::function<void()> between = {})
-      : printer_(printer), retries_(retries), between_(std::move(between)) {}
+      : printer_(printer), retries_(retries, std::move(between)) {}
 
   bool Run(const std::vector<std::string>& operations) {
     for (const std::string& operation : operations) {
-      const bool done = Attempt([&] {
+      const bool done = retries_.Attempt([&] {
         printer_.BeginOperation();
         for (char byte : operation) printer_.Send(byte);
       });
@@ -52,28 +53,13 @@ class Listing {
   }
   // The operations, then the end of the printout.
   bool Print(const std::vector<std::string>& operations) {
-    return Run(operations) && Attempt([&] { printer_.EndPrintout(); });
+    return Run(operations) && retries_.Attempt([&] { printer_.EndPrintout(); });
   }
-
-  std::vector<ErrorNumber> failures;
+  const std::vector<ErrorNumber>& failures() const { return retries_.failures; }
 
  private:
-  bool Attempt(const std::function<void()>& operation) {
-    for (;;) {
-      try {
-        operation();
-        return true;
-      } catch (const OutputFailure& failure) {
-        failures.push_back(failure.number);
-        if (retries_-- == 0) return false;
-        if (between_) between_();
-      }
-    }
-  }
-
   CupsPrinter& printer_;
-  int retries_;
-  std::function<void()> between_;
+  testing::Retries retries_;
 };
 
 bool Print(CupsPrinter& printer, const std::vector<std::string>& operations) {
@@ -239,7 +225,7 @@ TEST(CupsCauses, EachCauseHasItsNumberAndLeavesNoJobBehind) {
       EXPECT_EQ(spooler.JobsThat(Fate::Accepted).size(), 1U) << c.what;
     } else {
       EXPECT_FALSE(printed) << c.what;
-      EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{c.number}) << c.what;
+      EXPECT_EQ(listing.failures(), std::vector<ErrorNumber>{c.number}) << c.what;
       EXPECT_TRUE(spooler.JobsThat(Fate::Accepted).empty()) << c.what;
     }
     printer.Close();
@@ -274,7 +260,7 @@ TEST(CupsRetries, AFailureAtAnyRequestLeavesOneWholeJob) {
         CupsPrinter printer(spooler, "office");
         Listing listing(printer);
         ASSERT_TRUE(listing.Print(operations)) << "call " << index;
-        failures = listing.failures;
+        failures = listing.failures();
       }
       const std::string what = std::string("call ") + std::to_string(index) + " " +
                                testing::SpoolerCallName(clean.Calls()[index]);
@@ -307,7 +293,7 @@ TEST(CupsRetries, AServerGoneInTheMiddleIsAskedToCancelOnceItIsBack) {
     callsWhenBack = spooler.Calls().size();
   });
   ASSERT_TRUE(listing.Print({operations.begin() + half, operations.end()}));
-  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{24});
+  EXPECT_EQ(listing.failures(), std::vector<ErrorNumber>{24});
   EXPECT_EQ(spooler.Calls().at(callsWhenBack), SpoolerCall::CancelJob);
   ASSERT_EQ(spooler.jobs.size(), 2U);
   EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
@@ -351,7 +337,7 @@ TEST(CupsOrphans, AJobWhoseCreationWentUnansweredIsCancelledAtTheRetry) {
   spooler.loseNextCreation = true;
   Listing listing(printer, 1);
   ASSERT_TRUE(listing.Print(Operations(9)));
-  EXPECT_EQ(listing.failures, std::vector<ErrorNumber>{24});
+  EXPECT_EQ(listing.failures(), std::vector<ErrorNumber>{24});
   ASSERT_EQ(spooler.jobs.size(), 2U);
   EXPECT_EQ(spooler.jobs[0].fate, Fate::Cancelled);
   EXPECT_EQ(spooler.jobs[0].document, "");

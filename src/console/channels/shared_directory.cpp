@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/channels/fail.h"
 #include "console/channels/path_parts.h"
 
 namespace lexiphon {
@@ -12,8 +13,6 @@ constexpr std::uint32_t kSticky = 01000;
 constexpr std::uint32_t kWritableByOthers = 0002;
 constexpr std::uint32_t kRoot = 0;
 constexpr int kLinkLimit = 40;
-
-[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
 // One walk: the links it may still follow, and the rules it applies.
 class Walk {

@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "console/channels/errno_map.h"
+#include "console/channels/fail.h"
 #include "console/channels/list_file/name_encoding.h"
 #include "console/channels/path_parts.h"
+#include "console/screen.h"
 
 namespace lexiphon {
 namespace {
@@ -19,14 +21,6 @@ constexpr std::size_t kExtensionLimit = 3;
 constexpr std::array<std::string_view, 9> kDeviceWords = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                           "LPT1", "LPT2", "LPT3", "PIPE"};
 
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Capitals(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), Capital);
-  return result;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsForbidden(char c) {
@@ -36,7 +30,7 @@ bool IsForbidden(char c) {
 
 std::string DeviceWord(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return {};
-  std::string word = Capitals(name.substr(0, 4));
+  std::string word = UpperCase(name.substr(0, 4));
   for (std::string_view device : kDeviceWords) {
     if (word == device) return word;
   }
@@ -102,15 +96,15 @@ class Resolver {
     std::string typed;
     for (char c : rest) {
       if (IsSeparator(c)) {
-        if (ErrorNumber error = TakeComponent(typed); error != 0) return error;
+        if (ErrorNumber error = TakeComponent(UpperCase(typed)); error != 0) return error;
         typed.clear();
         result_.namesDirectory = true;
         continue;
       }
       if (IsForbidden(c)) return errors::kBadFileName;
-      typed += Capital(c);
+      typed += c;
     }
-    return TakeComponent(typed);
+    return TakeComponent(UpperCase(typed));
   }
 
  private:
@@ -138,7 +132,7 @@ ResolvedName Failed(ErrorNumber error) {
 std::string MatchEntry(const std::string& directory, const std::string& typed, Host& host,
                        const std::string& codeset) {
   std::optional<std::string> wanted = SystemName(typed, codeset);
-  if (!wanted) throw OutputFailure{errors::kBadFileName};
+  if (!wanted) Fail(errors::kBadFileName);
   HostResult<std::vector<std::string>> listing = host.ListDirectory(directory);
   if (!listing.Ok()) {
     // A directory that may be searched but not read can still hold the
@@ -147,7 +141,7 @@ std::string MatchEntry(const std::string& directory, const std::string& typed, H
         listing.error == ENOTDIR) {
       return *wanted;
     }
-    throw OutputFailure{OpeningError(listing.error)};
+    Fail(OpeningError(listing.error));
   }
   std::vector<std::string>& entries = listing.value;
   if (std::find(entries.begin(), entries.end(), *wanted) != entries.end()) return *wanted;
@@ -174,7 +168,7 @@ ResolvedName ResolveListFileName(std::string_view name,
   }
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
-    result.drive = Capital(name[0]);
+    result.drive = UpperCase(name.substr(0, 1)).front();
     rest = name.substr(2);
   }
   bool fromTop = !rest.empty() && IsSeparator(rest.front());

@@ -5,13 +5,12 @@
 
 #include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
+#include "console/channels/fail.h"
 #include "console/channels/list_file/file_names.h"
 #include "console/channels/list_file/list_file_opening.h"
 
 namespace lexiphon {
 namespace {
-
-[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
 ErrorNumber DeviceWordError(const std::string& word) {
   // PIPE and the serial ports name nothing that exists here.

@@ -7,6 +7,7 @@
 #include "console/channels/descriptor.h"
 #include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
+#include "console/channels/fail.h"
 #include "console/channels/list_file/list_destination.h"
 #include "console/channels/shared_directory.h"
 
@@ -19,8 +20,6 @@ constexpr char kEndMark = 26;
 constexpr std::int64_t kEndMarkReach = 128;
 
 constexpr OpeningNumbers kOpeningNumbers{errors::kPermissionDenied, OpeningError};
-
-[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
 bool IsRefusal(SystemError error) { return error == EACCES || error == EPERM; }
 

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include "console/channels/fail.h"
+
 namespace lexiphon {
 namespace {
 
@@ -213,39 +215,33 @@ void CupsPrinter::Fail(ErrorNumber number, SpoolerAnswer cause) {
   failed_ = true;
   streamed_ = 0;
   if (!ServerAway(cause)) CancelAbandonedJobs();
-  throw OutputFailure{number};
+  lexiphon::Fail(number);
 }
 
-// A request about a queue: a queue that does not exist is no printer.
+// A request's answer: the job goes on, or fails with its cause. What is not
+// found tells apart the requests: a queue that does not exist is no printer
+// (68), a job that is gone (cancelled by someone else) is a fault (25).
+void CupsPrinter::Check(SpoolerAnswer answer, ErrorNumber notFound) {
+  switch (answer) {
+    case SpoolerAnswer::Done:
+      return;
+    case SpoolerAnswer::NotFound:
+      Fail(notFound, answer);
+    case SpoolerAnswer::Refused:
+      Fail(errors::kDeviceFault, answer);
+    case SpoolerAnswer::Unreachable:
+    case SpoolerAnswer::TimedOut:
+    case SpoolerAnswer::NotAccepting:
+      Fail(errors::kDeviceTimeout, answer);
+  }
+}
+
 void CupsPrinter::CheckQueueRequest(SpoolerAnswer answer) {
-  switch (answer) {
-    case SpoolerAnswer::Done:
-      return;
-    case SpoolerAnswer::NotFound:
-      Fail(errors::kDeviceUnavailable, answer);
-    case SpoolerAnswer::Refused:
-      Fail(errors::kDeviceFault, answer);
-    case SpoolerAnswer::Unreachable:
-    case SpoolerAnswer::TimedOut:
-    case SpoolerAnswer::NotAccepting:
-      Fail(errors::kDeviceTimeout, answer);
-  }
+  Check(answer, errors::kDeviceUnavailable);
 }
 
-// A request about the job's document: a job that is gone (cancelled by
-// someone else) or refused is a fault.
 void CupsPrinter::CheckDocumentRequest(SpoolerAnswer answer) {
-  switch (answer) {
-    case SpoolerAnswer::Done:
-      return;
-    case SpoolerAnswer::NotFound:
-    case SpoolerAnswer::Refused:
-      Fail(errors::kDeviceFault, answer);
-    case SpoolerAnswer::Unreachable:
-    case SpoolerAnswer::TimedOut:
-    case SpoolerAnswer::NotAccepting:
-      Fail(errors::kDeviceTimeout, answer);
-  }
+  Check(answer, errors::kDeviceFault);
 }
 
 }  // namespace lexiphon

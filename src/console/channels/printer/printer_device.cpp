@@ -7,13 +7,12 @@
 #include "console/channels/destination_kinds.h"
 #include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
+#include "console/channels/fail.h"
 
 namespace lexiphon {
 namespace {
 
 constexpr const char* kPrinterPort = "/dev/lp0";
-
-[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
 bool SameDevice(const FileStatus& a, const FileStatus& b) {
   return a.kind == b.kind && a.deviceMajor == b.deviceMajor && a.deviceMinor == b.deviceMinor;

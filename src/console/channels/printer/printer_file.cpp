@@ -6,13 +6,12 @@
 #include "console/channels/descriptor.h"
 #include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
+#include "console/channels/fail.h"
 #include "console/channels/path_parts.h"
 #include "console/channels/shared_directory.h"
 
 namespace lexiphon {
 namespace {
-
-[[noreturn]] void Fail(ErrorNumber number) { throw OutputFailure{number}; }
 
 ErrorNumber Unavailable(SystemError) { return errors::kDeviceUnavailable; }
 
