@@ -2,7 +2,9 @@
 # setting (the host name, in a UTS namespace of the test's own), the
 # process's own name, the kernel log, the terminal multiplexer. Each is
 # refused as no printer (68) before it is opened, and nothing of the
-# printout reaches it. The sinks and the terminals stay printers.
+# printout reaches it. The sinks and the terminals stay printers. A kernel
+# file bind-mounted over a list file's name is refused too: 75 for the list
+# file, 68 for the printer.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_setup "$@"
 if [ -z "${LEXIPHON_FAULT_UTS:-}" ]; then
@@ -36,4 +38,13 @@ expect_failures "68"
 
 probe_in "$dir" printer /dev/null --words 9
 expect_done
+
+: >"$dir/MOUNTED.LST"
+mount --bind /proc/sys/kernel/hostname "$dir/MOUNTED.LST" || fault_skip "cannot bind-mount a file"
+probe_in "$dir" list mounted.lst --words 9
+expect_failures "75"
+probe_in "$dir" printer "$dir/MOUNTED.LST" --words 9
+expect_failures "68"
+umount "$dir/MOUNTED.LST"
+[ "$(hostname)" = lexiphon-test ] || fault_fail "the host name was set through a bind mount"
 echo "ok"
