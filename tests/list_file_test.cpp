@@ -854,7 +854,14 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "\\lists\\old.lst", "/lists/Old.lst", 200},
                       Scenario{"a FIFO", [](FakeHost& h) { h.AddNode("/spool", FileKind::Fifo); },
-                               "\\spool", "/spool", 100}));
+                               "\\spool", "/spool", 100},
+                      Scenario{"a file through a chain of links",
+                               [](FakeHost& h) {
+                                 h.AddFile("/lists/REAL.LST", "before\r\n");
+                                 h.AddLink("/lists/HOP", "REAL.LST");
+                                 h.AddLink("/home/LINK.LST", "../lists/HOP");
+                               },
+                               "\\home\\link.lst", "/lists/REAL.LST", 100}));
 
 }  // namespace
 }  // namespace lexiphon

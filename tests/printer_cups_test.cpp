@@ -3,6 +3,7 @@
 // printout into a new job so that it reaches the paper whole and once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -344,6 +345,37 @@ TEST(CupsOrphans, AJobWhoseCreationWentUnansweredIsCancelledAtTheRetry) {
   EXPECT_EQ(spooler.jobs[1].fate, Fate::Accepted);
   EXPECT_EQ(spooler.jobs[1].document, Whole(Operations(9)));
   EXPECT_FALSE(printer.IsOpen());
+}
+
+// After a lost answer, whatever request fails next (the search by name, the
+// cancel, the new job's), the printout ends as one whole accepted job and
+// every other job is cancelled.
+TEST(CupsOrphans, AFailureAtAnyRequestAfterALostCreationLeavesOneWholeJob) {
+  const std::vector<std::string> operations = Operations(120);
+  FakeSpooler clean;
+  clean.AddQueue("office");
+  clean.loseNextCreation = true;
+  {
+    CupsPrinter printer(clean, "office");
+    ASSERT_TRUE(Listing(printer, 1).Print(operations));
+  }
+  ASSERT_NE(std::find(clean.Calls().begin(), clean.Calls().end(), SpoolerCall::JobsNamed),
+            clean.Calls().end());
+  for (std::size_t index = 0; index < clean.Calls().size(); ++index) {
+    FakeSpooler spooler;
+    spooler.AddQueue("office");
+    spooler.loseNextCreation = true;
+    spooler.FailCall(index, SpoolerAnswer::Unreachable);
+    {
+      CupsPrinter printer(spooler, "office");
+      ASSERT_TRUE(Listing(printer, 3).Print(operations)) << "call " << index;
+    }
+    const std::string what = std::string("call ") + std::to_string(index) + " " +
+                             testing::SpoolerCallName(clean.Calls()[index]);
+    ASSERT_EQ(spooler.JobsThat(Fate::Accepted).size(), 1U) << what;
+    EXPECT_EQ(spooler.JobsThat(Fate::Accepted)[0]->document, Whole(operations)) << what;
+    EXPECT_TRUE(spooler.JobsThat(Fate::Open).empty()) << what;
+  }
 }
 
 TEST(CupsOrphans, AJobWhoseCreationWentUnansweredIsCancelledAtTheEnd) {
