@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(ListCommand, TheListingsWordsInTheListingsOrder) {
     int wordCounter = 0;
     EnumerateWords(test.program, channel, wordCounter);
 
-    const std::string number = std::string(digits).insert(3, "-");
+    const std::string_view all(digits);
+    const std::string number = std::string(all.substr(0, 3)) + "-" + std::string(all.substr(3));
     const CommandResult result = RunCommandLine({"list", number});
     EXPECT_EQ(result.status, 0) << digits;
     EXPECT_EQ(result.err, "");
