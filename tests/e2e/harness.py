@@ -638,14 +638,25 @@ def work_directory(prefix: str) -> Iterator[Path]:
         shutil.rmtree(directory, ignore_errors=True)
 
 
+def _wrapper(binary: str, directory: Path, command: str) -> str:
+    """A script in directory, named like the program, that execs command."""
+    wrapper = directory / Path(binary).name
+    wrapper.write_text(f"#!/bin/sh\nexec {command}\n")
+    wrapper.chmod(0o755)
+    return str(wrapper)
+
+
 def under_strace(binary: str, directory: Path, *options: str) -> str:
     """A program of the same name in directory that runs the real one under
     strace with the given options (a fault injected, a call slowed down)."""
-    wrapper = directory / Path(binary).name
     command = ["strace", "-f", "-qq", "-o", "/dev/null", *options, str(Path(binary).resolve())]
-    wrapper.write_text("#!/bin/sh\nexec " + " ".join(shlex.quote(c) for c in command) + "\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
+    return _wrapper(binary, directory, " ".join(shlex.quote(c) for c in command))
+
+
+def redirected(binary: str, directory: Path, redirection: str) -> str:
+    """A program of the same name in directory that runs the real one with a
+    shell redirection: a descriptor closed (1>&-), an output appended to a file."""
+    return _wrapper(binary, directory, f"{shlex.quote(str(Path(binary).resolve()))} {redirection}")
 
 
 def expect(condition: bool, message: str, screen: Optional[Screen] = None) -> None:

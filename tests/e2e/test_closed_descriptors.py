@@ -9,35 +9,23 @@ ended input (exit status 0), as with </dev/null; with the screen closed it
 refuses to start, saying so on its error output (exit status 1); with the
 error output closed a disk listing goes into its file byte for byte."""
 import os
-import shlex
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, redirected, run, work_directory  # noqa: E402
 from listing import expect_bytes, file_listing  # noqa: E402
 
 REPORT = "Input past end of file in line 0 of module LEXIPHON at address 0000:0001"
 REFUSAL = "lexiphon: standard output is closed: there is no screen to write to"
 
 
-def closed_wrapper(binary: str, closing: str) -> str:
-    """A script named like the program that runs it with a descriptor closed."""
-    folder = Path(tempfile.mkdtemp(prefix="lexiphon-closed-"))
-    wrapper = folder / Path(binary).name
-    program = shlex.quote(str(Path(binary).resolve()))
-    wrapper.write_text(f"#!/bin/sh\nexec {program} {closing}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
-
-
 def standard_descriptors(pid: int) -> list[str]:
     return [os.readlink(f"/proc/{pid}/fd/{n}") for n in range(3)]
 
 
-def keyboard_closed(binary: str) -> None:
-    with Terminal(closed_wrapper(binary, "0<&-")) as term:
+def keyboard_closed(binary: str, folder: Path) -> None:
+    with Terminal(redirected(binary, folder, "0<&-")) as term:
         term.wait_for_text("Version 1.1")
         expect_equal(standard_descriptors(term.program_pid())[0], "/dev/null",
                      "descriptor 0 with the keyboard closed")
@@ -46,15 +34,15 @@ def keyboard_closed(binary: str) -> None:
         expect(REPORT in screen, "the fatal report of the ended input", screen)
 
 
-def screen_closed(binary: str) -> None:
-    with Terminal(closed_wrapper(binary, "1>&-")) as term:
+def screen_closed(binary: str, folder: Path) -> None:
+    with Terminal(redirected(binary, folder, "1>&-")) as term:
         expect_equal(term.exit_status(timeout=5), 1, "exit status with the screen closed")
         screen = term.settle(quiet=0.2)
         expect_equal(screen.text(1).rstrip(), REFUSAL, "the refusal on the error output", screen)
 
 
-def error_output_closed(binary: str) -> None:
-    with Terminal(closed_wrapper(binary, "2>&-")) as term:
+def error_output_closed(binary: str, folder: Path) -> None:
+    with Terminal(redirected(binary, folder, "2>&-")) as term:
         term.wait_for_text("Version 1.1")
         expect_equal(standard_descriptors(term.program_pid())[2], "/dev/null",
                      "descriptor 2 with the error output closed")
@@ -67,9 +55,10 @@ def error_output_closed(binary: str) -> None:
 
 
 def test(binary):
-    keyboard_closed(binary)
-    screen_closed(binary)
-    error_output_closed(binary)
+    with work_directory("lexiphon-closed-") as folder:
+        keyboard_closed(binary, folder)
+        screen_closed(binary, folder)
+        error_output_closed(binary, folder)
 
 
 if __name__ == "__main__":

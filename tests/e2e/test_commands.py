@@ -10,11 +10,11 @@ import select
 import subprocess
 import sys
 import tempfile
-import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import default_binary, expect, expect_equal  # noqa: E402
+from harness import expect, expect_equal  # noqa: E402
+from harness import run as run_test  # noqa: E402
 
 DICTIONARY = "painter\npaint\nsaint\nhover\ninter\nover\nfilm\nfilms\nlost\nbeg\nglop\n"
 
@@ -126,13 +126,4 @@ def test(binary):
 
 
 if __name__ == "__main__":
-    program = sys.argv[1] if len(sys.argv) > 1 else default_binary()
-    try:
-        test(program)
-    except AssertionError as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
-    except Exception:
-        traceback.print_exc()
-        sys.exit(1)
-    print("PASS")
+    run_test(test)

@@ -5,13 +5,11 @@ the listing would go into one file, the listing hidden in the frames. Such a
 file is in use: the disk screen shows the write-protect lines (70), the
 printer screen its one text (24), nothing of the listing reaches the file,
 and Esc ends the program."""
-import shlex
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, redirected, run, work_directory  # noqa: E402
 from listing import PRINTER_SCREEN, at, check_rows  # noqa: E402
 
 HEADER = b"Here are the 729 words"
@@ -21,57 +19,48 @@ WRITE_PROTECT = {10: at(4, "Unable to write to disk. . . ."),
                  17: at(4, "Then press <Spacebar> to try again or <Esc> to end the program.")}
 
 
-def redirected(binary: str, redirection: str) -> str:
-    """A script named like the program that runs it with a redirection."""
-    folder = Path(tempfile.mkdtemp(prefix="lexiphon-own-output-"))
-    wrapper = folder / Path(binary).name
-    program = shlex.quote(str(Path(binary).resolve()))
-    wrapper.write_text(f"#!/bin/sh\nexec {program} {redirection}\n")
-    wrapper.chmod(0o755)
-    return str(wrapper)
-
-
-def screen_into_list_file(binary: str) -> None:
+def screen_into_list_file(binary: str, folder: Path) -> None:
     """Standard output into the list file: the screen is in the file."""
-    with Terminal(redirected(binary, ">> 555-1234.LST")) as term:
+    with Terminal(redirected(binary, folder, ">> 555-1234.LST")) as term:
         listed = term.dir / "555-1234.LST"
         term.type("5551234d")
         term.wait_for(lambda: b"file name  (<Enter>" in listed.read_bytes(), 15, "the name question")
         term.press("Enter")
         term.wait_for(lambda: b"write-protect" in listed.read_bytes(), 10, "the disk screen")
         term.escape()
-        expect_equal(term.exit_status(timeout=10), 0, "exit status")
+        term.expect_exit(0)
         expect(HEADER not in listed.read_bytes(), "the listing went into the program's own output")
 
 
-def errors_into_list_file(binary: str) -> None:
+def errors_into_list_file(binary: str, folder: Path) -> None:
     """Error output into the list file: the disk screen is on the terminal."""
-    with Terminal(redirected(binary, "2>> 555-1234.LST")) as term:
+    with Terminal(redirected(binary, folder, "2>> 555-1234.LST")) as term:
         term.type("5551234d")
         term.wait_for_text("Select a file name")
         term.press("Enter")
         term.wait_for_text(WRITE_PROTECT[17].strip(), row=17, column=4)
         check_rows(term.settle(quiet=0.2), WRITE_PROTECT, "list file as error output")
         term.escape()
-        expect_equal(term.exit_status(timeout=10), 0, "exit status")
+        term.expect_exit(0)
         expect_equal((term.dir / "555-1234.LST").read_bytes(), b"", "the list file")
 
 
-def errors_into_printer_file(binary: str) -> None:
+def errors_into_printer_file(binary: str, folder: Path) -> None:
     """Error output into the printer's file: the printer screen."""
-    with Terminal(redirected(binary, "2>> OUT.PRN"), env={"LEXIPHON_LPT1": "OUT.PRN"}) as term:
+    with Terminal(redirected(binary, folder, "2>> OUT.PRN"), env={"LEXIPHON_LPT1": "OUT.PRN"}) as term:
         term.type("5551234p")
         term.wait_for_text(PRINTER_SCREEN[17].strip(), row=17, column=4)
         check_rows(term.settle(quiet=0.2), PRINTER_SCREEN, "printer file as error output")
         term.escape()
-        expect_equal(term.exit_status(timeout=10), 0, "exit status")
+        term.expect_exit(0)
         expect_equal((term.dir / "OUT.PRN").read_bytes(), b"", "the printer's file")
 
 
 def test(binary):
-    screen_into_list_file(binary)
-    errors_into_list_file(binary)
-    errors_into_printer_file(binary)
+    with work_directory("lexiphon-own-output-") as folder:
+        screen_into_list_file(binary, folder)
+        errors_into_list_file(binary, folder)
+        errors_into_printer_file(binary, folder)
 
 
 if __name__ == "__main__":

@@ -137,3 +137,11 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   fault_mount "$FAULT_ROOT/check" size=64k
   echo "ok: private mount namespace with its own tmpfs at $FAULT_ROOT"
 fi
+
+# Another user, uid and gid 4242, for the traps that someone else lays:
+# as_other runs a command as that user. Skips where setpriv is missing.
+other=4242
+as_other() { setpriv --reuid=$other --regid=$other --clear-groups "$@"; }
+need_other_user() {
+  command -v setpriv >/dev/null || fault_skip "setpriv is not installed"
+}

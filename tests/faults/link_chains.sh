@@ -6,9 +6,7 @@
 # Refused: 70 for the list file, 68 for the printer; the target unchanged.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_setup "$@"
-command -v setpriv >/dev/null || fault_skip "setpriv is not installed"
-other=4242
-as_other() { setpriv --reuid=$other --regid=$other --clear-groups "$@"; }
+need_other_user
 
 shared="$FAULT_ROOT/tmp"
 home="$FAULT_ROOT/home/other"

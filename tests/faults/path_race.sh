@@ -5,9 +5,7 @@
 # never written to, whatever the timing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_setup "$@"
-command -v setpriv >/dev/null || fault_skip "setpriv is not installed"
-other=4242
-as_other() { setpriv --reuid=$other --regid=$other --clear-groups "$@"; }
+need_other_user
 
 mkdir -p "$FAULT_ROOT/root" "$FAULT_ROOT/tmp" "$FAULT_ROOT/home"
 chmod 1777 "$FAULT_ROOT/tmp"

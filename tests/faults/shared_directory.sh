@@ -5,9 +5,7 @@
 # the machine's fs.protected_* settings say. Root's own link is followed.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_setup "$@"
-command -v setpriv >/dev/null || fault_skip "setpriv is not installed"
-other=4242
-as_other() { setpriv --reuid=$other --regid=$other --clear-groups "$@"; }
+need_other_user
 
 shared="$FAULT_ROOT/tmp"
 mkdir -p "$shared/dir" "$FAULT_ROOT/root"
