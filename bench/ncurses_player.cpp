@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -36,17 +35,16 @@ std::size_t Written(std::FILE* out) {
 
 }  // namespace
 
-std::vector<std::size_t> NcursesBytes(const std::vector<Frame>& frames, const std::string& term) {
-  const std::string locale = std::setlocale(LC_ALL, nullptr);
+NcursesPlayer::NcursesPlayer(const std::string& term, std::FILE* out)
+    : locale_(std::setlocale(LC_ALL, nullptr)) {
   std::setlocale(LC_ALL, "C.UTF-8");
   setenv("LINES", "25", 1);
   setenv("COLUMNS", "80", 1);
-  std::FILE* out = std::tmpfile();
-  std::FILE* in = std::fopen("/dev/null", "r");
-  if (out == nullptr || in == nullptr) throw std::runtime_error("no temporary file");
-  SCREEN* screen = newterm(term.c_str(), out, in);
-  if (screen == nullptr) throw std::runtime_error("ncurses knows no terminal " + term);
-  set_term(screen);
+  in_ = std::fopen("/dev/null", "r");
+  if (in_ == nullptr) throw std::runtime_error("no /dev/null");
+  screen_ = newterm(term.c_str(), out, in_);
+  if (screen_ == nullptr) throw std::runtime_error("ncurses knows no terminal " + term);
+  set_term(screen_);
   start_color();
   for (int foreground = 0; foreground < 16; ++foreground) {
     for (int background = 0; background < 8; ++background) {
@@ -57,32 +55,52 @@ std::vector<std::size_t> NcursesBytes(const std::vector<Frame>& frames, const st
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   curs_set(0);
+}
 
-  std::vector<std::size_t> bytes;
-  std::size_t before = Written(out);
-  for (const Frame& frame : frames) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      cchar_t cells[kScreenColumns];
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        cells[column - 1] = Wide(frame.screen.At(row, column));
-      }
-      mvwadd_wchnstr(stdscr, row - 1, 0, cells, kScreenColumns);
-    }
-    bool hidden = frame.cursor == CursorShape::Hidden;
-    leaveok(stdscr, hidden);
-    curs_set(hidden ? 0 : 1);
-    if (!hidden) wmove(stdscr, frame.screen.Row() - 1, std::min(frame.screen.Column(), 80) - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
-    std::size_t now = Written(out);
-    bytes.push_back(now - before);
-    before = now;
-  }
+NcursesPlayer::~NcursesPlayer() {
   endwin();
-  delscreen(screen);
+  delscreen(screen_);
+  std::fclose(in_);
+  std::setlocale(LC_ALL, locale_.c_str());
+}
+
+void NcursesPlayer::Load(const Frame& frame) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    cchar_t cells[kScreenColumns];
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      cells[column - 1] = Wide(frame.screen.At(row, column));
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, cells, kScreenColumns);
+  }
+  bool hidden = frame.cursor == CursorShape::Hidden;
+  leaveok(stdscr, hidden);
+  curs_set(hidden ? 0 : 1);
+  if (!hidden) wmove(stdscr, frame.screen.Row() - 1, std::min(frame.screen.Column(), 80) - 1);
+}
+
+void NcursesPlayer::Update() {
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void NcursesPlayer::Invalidate() { clearok(curscr, TRUE); }
+
+std::vector<std::size_t> NcursesBytes(const std::vector<Frame>& frames, const std::string& term) {
+  std::FILE* out = std::tmpfile();
+  if (out == nullptr) throw std::runtime_error("no temporary file");
+  std::vector<std::size_t> bytes;
+  {
+    NcursesPlayer player(term, out);
+    std::size_t before = Written(out);
+    for (const Frame& frame : frames) {
+      player.Load(frame);
+      player.Update();
+      std::size_t now = Written(out);
+      bytes.push_back(now - before);
+      before = now;
+    }
+  }
   std::fclose(out);
-  std::fclose(in);
-  std::setlocale(LC_ALL, locale.c_str());
   return bytes;
 }
 

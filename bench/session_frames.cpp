@@ -56,40 +56,53 @@ class RecordingDevice final : public ConsoleDevice {
   double clock_ = 0.0;
 };
 
-void Label(std::vector<Frame>& frames) {
-  // title, work screen, six digits, the seventh with the menu, the header,
-  // 16 stops, the final screen, the closing notice
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    Frame& frame = frames[i];
-    if (i == 0) {
-      frame.label = "title screen";
-    } else if (i == 1) {
-      frame.label = "work screen";
-    } else if (i <= 7) {
-      frame.label = "digit " + std::to_string(i - 1);
-    } else if (i == 8) {
-      frame.label = "digit 7 and the menu";
-    } else if (i == 9) {
-      frame.label = "listing header";
-      frame.listing = true;
-    } else if (i + 2 < frames.size()) {
-      frame.label = "listing screen " + std::to_string(i - 9);
-      frame.listing = true;
-    } else if (i + 2 == frames.size()) {
-      frame.label = "listing screen 17 (final)";
-      frame.listing = true;
-    } else {
-      frame.label = "closing notice";
-    }
+bool IsWorkScreen(const Frame& frame) {
+  std::string row;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    row.push_back(static_cast<char>(frame.screen.At(10, column).character));
   }
+  return row.find("Please type in the phone number:") != std::string::npos;
+}
+
+// The title, then for each number its work screen, its seven digits (the
+// last with the menu) and its listing: on the screen the header, the stops
+// and the final screen; to a file the name prompt, the writing and the
+// completion. The closing notice is the last frame.
+void Label(std::vector<Frame>& frames) {
+  std::size_t i = 0;
+  std::string round;
+  auto next = [&](const std::string& label, bool listing = false) {
+    if (i + 1 >= frames.size()) return false;
+    frames[i].label = label + round;
+    frames[i++].listing = listing;
+    return true;
+  };
+  next("title screen");
+  while (next("work screen")) {
+    for (int digit = 1; digit <= 6; ++digit) next("digit " + std::to_string(digit));
+    next("digit 7 and the menu");
+    if (frames[i].cursor != CursorShape::Hidden) {
+      next("file name prompt");
+      next("writing to the file");
+      next("disk write completed");
+    } else {
+      next("listing header", true);
+      for (int stop = 1; i + 1 < frames.size() && !IsWorkScreen(frames[i]); ++stop) {
+        next("listing screen " + std::to_string(stop), true);
+      }
+      frames[i - 1].label += " (final)";
+    }
+    round = " (2nd number)";
+  }
+  frames.back().label = "closing notice";
 }
 
 }  // namespace
 
-std::vector<Frame> RecordSession() {
+std::vector<Frame> RecordSession(std::string_view keys) {
   std::vector<Frame> frames;
   {
-    Program program(std::make_unique<RecordingDevice>(kSessionKeys, frames), MakeSystemHost(), "");
+    Program program(std::make_unique<RecordingDevice>(keys, frames), MakeSystemHost(), "");
     RunProgram(program);
     // The console shows the last screen once more as it goes.
   }

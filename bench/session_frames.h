@@ -23,9 +23,14 @@ struct Frame {
 // they arrive.
 inline constexpr std::string_view kSessionKeys = "2345678s                n";
 
+// The keys of a longer session: the same listing on the screen, then to a
+// file in the current directory, then no more numbers.
+inline constexpr std::string_view kScreenAndDiskKeys = "2345678s                y2345678d\rn";
+
 // Runs the session code over a device that records every screen it is asked
-// to show; screens that repeat the previous one are left out.
-std::vector<Frame> RecordSession();
+// to show; screens that repeat the previous one are left out. The frames are
+// labelled for the screen listing's session.
+std::vector<Frame> RecordSession(std::string_view keys = kSessionKeys);
 
 // What the program's renderer sends for each frame, after a terminal that
 // shows something unknown; the last string is the restore at the end.
