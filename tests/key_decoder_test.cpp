@@ -91,6 +91,19 @@ const Case kCases[] = {
      {Named(KeyName::Insert), Named(KeyName::Delete), Named(KeyName::PageUp),
       Named(KeyName::PageDown)}},
     {"Shift+Tab", "\x1b[Z", {Named(KeyName::ShiftTab)}},
+    // st without keypad transmit mode.
+    {"st Delete", "\x1b[P", {Named(KeyName::Delete)}},
+    {"st Insert", "\x1b[4h", {Named(KeyName::Insert)}},
+    {"st Home and End", "\x1b[H\x1b[4~", {Named(KeyName::Home), Named(KeyName::End)}},
+    {"st Shift+Insert and Ctrl+Insert",
+     "\x1b[4l\x1b[L",
+     {Named(KeyName::Insert, kShift), Named(KeyName::Insert, kCtrl)}},
+    {"st Ctrl+Delete and Shift+Delete",
+     "\x1b[M\x1b[2K",
+     {Named(KeyName::Delete, kCtrl), Named(KeyName::Delete, kShift)}},
+    {"st Shift+Home, Ctrl+End and Shift+End",
+     "\x1b[2J\x1b[J\x1b[K",
+     {Named(KeyName::Home, kShift), Named(KeyName::End, kCtrl), Named(KeyName::End, kShift)}},
     // Function keys.
     {"F1 to F4, SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {F(1), F(2), F(3), F(4)}},
     {"F1 to F5, VT220 and rxvt",
@@ -110,7 +123,7 @@ const Case kCases[] = {
     {"Meta counts as Alt", "\x1b[1;9B", {Named(KeyName::Down, kAlt)}},
     {"Ctrl+End", "\x1b[1;5F", {Named(KeyName::End, kCtrl)}},
     {"Ctrl+Delete", "\x1b[3;5~", {Named(KeyName::Delete, kCtrl)}},
-    {"Shift+F1, xterm", "\x1b[1;2P", {F(1, kShift)}},
+    {"Shift+F1, xterm and st", "\x1b[1;2P", {F(1, kShift)}},
     {"Ctrl+F5", "\x1b[15;5~", {F(5, kCtrl)}},
     {"Ctrl+F1, old xterm SS3", "\x1bO5P", {F(1, kCtrl)}},
     // rxvt's own forms.

@@ -115,6 +115,34 @@ Key TildeKey(int number, std::uint8_t modifiers) {
   return Key::Named(KeyName::Unnamed, modifiers);
 }
 
+// st without keypad transmit mode sends its editing keys as the editing
+// functions they would invoke on a terminal: CSI P (delete character) is
+// Delete, CSI 4 h (insert mode) Insert, CSI H Home and CSI 4 ~ End as
+// elsewhere; the modified forms are its own. With parameters CSI P stays F1.
+struct StKey {
+  std::string_view parameters;
+  char final;
+  Key key;
+};
+constexpr StKey kStKeys[] = {
+    {"", 'P', Key::Named(KeyName::Delete)},
+    {"4", 'h', Key::Named(KeyName::Insert)},
+    {"4", 'l', Key::Named(KeyName::Insert, kShift)},
+    {"", 'L', Key::Named(KeyName::Insert, kCtrl)},
+    {"", 'M', Key::Named(KeyName::Delete, kCtrl)},
+    {"2", 'K', Key::Named(KeyName::Delete, kShift)},
+    {"2", 'J', Key::Named(KeyName::Home, kShift)},
+    {"", 'J', Key::Named(KeyName::End, kCtrl)},
+    {"", 'K', Key::Named(KeyName::End, kShift)},
+};
+
+std::optional<Key> StEditingKey(std::string_view parameters, char final) {
+  for (const StKey& st : kStKeys) {
+    if (st.parameters == parameters && st.final == final) return st.key;
+  }
+  return std::nullopt;
+}
+
 bool IsPrivateMarker(char c) { return c == '<' || c == '=' || c == '>' || c == '?'; }
 
 std::optional<Key> KeypadCharacter(char final) {
@@ -158,6 +186,7 @@ std::optional<Key> CodePointKey(char32_t code, std::uint8_t modifiers) {
 
 std::optional<Key> CsiKey(std::string_view parameters, char final) {
   if (!parameters.empty() && IsPrivateMarker(parameters.front())) return std::nullopt;
+  if (auto key = StEditingKey(parameters, final)) return key;
   Parameters p = ParseParameters(parameters);
   std::uint8_t modifiers = ModifierBits(p.values[1]);
   if (auto key = ArrowOrEditingKey(final, modifiers)) return key;

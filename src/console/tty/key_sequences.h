@@ -1,6 +1,7 @@
 // The escape sequences that terminals send for keys without a character:
 // the CSI and SS3 forms of xterm, VTE, kitty, tmux, GNU screen, the VT220,
-// rxvt and the Linux console, with the xterm modifier parameter.
+// rxvt, st (without keypad transmit mode: CSI P Delete, CSI 4 h Insert) and
+// the Linux console, with the xterm modifier parameter.
 #pragma once
 
 #include <optional>
