@@ -183,13 +183,55 @@ TEST_F(RendererTest, ResizePaintsEverythingAgain) {
   screen = TitleLikeScreen();
   Frame(screen);
   FakeTerminal resized(FakeTerminal::Options{30, 100});
-  renderer.Invalidate(25);
+  renderer.Invalidate(30, 100);
   std::string out;
   renderer.Render(screen, CursorShape::Hidden, out);
   resized.Feed(out);
   EXPECT_EQ(resized.Differences(screen, 25), Strings{});
-  EXPECT_EQ(resized.At(26, 1).character, U' ') << "cleared below";
-  EXPECT_EQ(resized.At(1, 81).character, U' ') << "cleared to the right";
+  EXPECT_EQ(resized.OutsideNotDefault(), Strings{}) << "cleared below and to the right";
+}
+
+// In a window larger than the screen the cells around it show the
+// terminal's own default colours on every screen, whatever its erases fill
+// with: where the program erases in the background (xterm), where it does
+// not and the terminal fills with its defaults (GNU screen), and where it
+// does not though the terminal fills with the background (st). The same
+// after the window grows.
+TEST_F(RendererTest, CellsOutsideTheScreenKeepTheDefaultColours) {
+  struct Mode {
+    const char* name;
+    bool erase;
+    bool terminalFillsInBackground;
+  } const modes[] = {{"xterm", true, true}, {"GNU screen", false, false}, {"st", false, true}};
+  Screen cleared;
+  cleared.MoveCursor(5, 1);
+  cleared.WriteText("\xd5" + std::string(77, '\xcd') + "\xb8");
+  Screen rowEnd = cleared;
+  rowEnd.MoveCursor(5, 10);
+  rowEnd.WriteText(std::string(71, ' '));
+  const Screen screens[] = {TitleLikeScreen(), cleared, ListingWindow(0), ListingWindow(22),
+                            ListingWindow(44), rowEnd,  TitleLikeScreen()};
+  for (const Mode& mode : modes) {
+    for (bool grows : {false, true}) {
+      SCOPED_TRACE(std::string(mode.name) + (grows ? ", growing from 80 x 25" : ", 100 x 30"));
+      Renderer r(Traits(mode.erase));
+      FakeTerminal t(FakeTerminal::Options{grows ? 25 : 30, grows ? 80 : 100, true,
+                                           mode.terminalFillsInBackground});
+      r.Invalidate(grows ? 25 : 30, grows ? 80 : 100);
+      for (std::size_t i = 0; i < std::size(screens); ++i) {
+        if (grows && i == 2) {
+          t.Resize(30, 100);
+          r.Invalidate(30, 100);
+        }
+        std::string out;
+        r.Render(screens[i], CursorShape::Hidden, out);
+        t.Feed(out);
+        EXPECT_EQ(t.errors, Strings{}) << "screen " << i;
+        EXPECT_EQ(t.Differences(screens[i], 25), Strings{}) << "screen " << i;
+        EXPECT_EQ(t.OutsideNotDefault(), Strings{}) << "screen " << i;
+      }
+    }
+  }
 }
 
 TEST_F(RendererTest, AfterInvalidateTheCursorStateIsSentAgain) {
@@ -434,7 +476,7 @@ TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
         return std::uniform_int_distribution<int>(low, high)(random);
       };
       Renderer r(Traits(erase));
-      r.Invalidate(g.visible);
+      r.Invalidate(g.rows, g.columns);
       FakeTerminal t(
           FakeTerminal::Options{g.rows, g.columns, g.deferredWrap, erase, g.linesKeepColumn});
       Screen s;
@@ -473,6 +515,7 @@ TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
         t.Feed(out);
         ASSERT_EQ(t.errors, Strings{}) << "frame " << frame;
         ASSERT_EQ(t.Differences(s, g.visible), Strings{}) << "frame " << frame;
+        ASSERT_EQ(t.OutsideNotDefault(), Strings{}) << "frame " << frame;
         ASSERT_EQ(t.scrolls, 0) << "frame " << frame;
         ASSERT_FALSE(t.synchronized) << "frame " << frame;
       }

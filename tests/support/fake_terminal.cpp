@@ -47,6 +47,37 @@ std::vector<std::string> FakeTerminal::Differences(const Screen& screen, int row
   return found;
 }
 
+void FakeTerminal::Resize(int rows, int columns) {
+  std::vector<Shown> cells(static_cast<std::size_t>(rows * columns), Shown{U'#', 5, 5});
+  for (int r = 0; r < std::min(rows, options_.rows); ++r) {
+    for (int c = 0; c < std::min(columns, options_.columns); ++c) {
+      cells[static_cast<std::size_t>(r * columns + c)] = cells_[Index(r, c)];
+    }
+  }
+  cells_ = std::move(cells);
+  options_.rows = rows;
+  options_.columns = columns;
+  top_ = 0;
+  bottom_ = rows - 1;
+  row_ = std::min(row_, rows - 1);
+  column_ = std::min(column_, columns - 1);
+  pendingWrap_ = false;
+}
+
+std::vector<std::string> FakeTerminal::OutsideNotDefault() const {
+  std::vector<std::string> found;
+  for (int r = 1; r <= options_.rows; ++r) {
+    for (int c = 1; c <= options_.columns && found.size() < 10; ++c) {
+      if (r <= kScreenRows && c <= kScreenColumns) continue;
+      const Shown& shown = At(r, c);
+      if (shown.character == U' ' && shown.background == -1) continue;
+      found.push_back("row " + std::to_string(r) + " column " + std::to_string(c) + ": U+" +
+                      std::to_string(shown.character) + " on " + std::to_string(shown.background));
+    }
+  }
+  return found;
+}
+
 FakeTerminal::Shown FakeTerminal::Erased() const {
   return options_.eraseInBackground ? Shown{U' ', kErased, background_} : Shown{U' ', -1, -1};
 }

@@ -44,6 +44,9 @@ class FakeTerminal {
   explicit FakeTerminal(Options options);
 
   void Feed(std::string_view bytes);
+  // The window made larger or smaller: the cells it keeps stay, new ones
+  // show whatever (never the program's colours), the scrolling region goes.
+  void Resize(int rows, int columns);
 
   const Shown& At(int row, int column) const { return cells_[Index(row - 1, column - 1)]; }
   int CursorRow() const { return row_ + 1; }
@@ -52,6 +55,9 @@ class FakeTerminal {
   // show as the model has them (at most ten, described); none when it does.
   // A blank's foreground counts only under the visible cursor.
   std::vector<std::string> Differences(const Screen& screen, int rows) const;
+  // The cells outside the 80 x 25 screen that are not blanks in the
+  // terminal's default colours (at most ten, described).
+  std::vector<std::string> OutsideNotDefault() const;
 
   std::vector<std::string> errors;  // what the terminal did not understand
   std::map<std::string, int> used;  // how often each control came, by name

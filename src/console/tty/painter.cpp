@@ -113,9 +113,9 @@ class Moves {
 
 class Painter {
  public:
-  Painter(const PaintTarget& target, const Picture& start, bool erase,
+  Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
           std::optional<CursorSpot> cursor)
-      : target_(target), start_(start), erase_(erase), cursor_(cursor), moves_(target, start) {
+      : target_(target), start_(start), erasing_(erasing), cursor_(cursor), moves_(target, start) {
     FindChanges();
     CollectPens();
   }
@@ -163,7 +163,7 @@ class Painter {
 
   const PaintTarget& target_;
   const Picture& start_;
-  bool erase_;
+  Erasing erasing_;
   std::optional<CursorSpot> cursor_;
   Moves moves_;
 
@@ -371,7 +371,7 @@ void Painter::Expand(int id) {
   const int row = node.row;
   const int column = node.column;
   const int change = column <= kScreenColumns ? NextChange(row, column) : 0;
-  if (erase_ && column <= kScreenColumns && (change != 0 || changesBelow_[row])) {
+  if (erasing_.below && column <= kScreenColumns && (change != 0 || changesBelow_[row])) {
     int background = target_.BlankToEnd(row, column);
     if (background >= 0) {
       Pen erasing = WithBackground(pen, background);
@@ -384,7 +384,7 @@ void Painter::Expand(int id) {
     ends_.push_back(id);
     return;
   }
-  if (erase_) {
+  if (erasing_.line) {
     int background = target_.BlankTail(row, column);
     if (background >= 0) {
       Pen erasing = WithBackground(pen, background);
@@ -399,7 +399,7 @@ void Painter::Expand(int id) {
     return;
   }
   Write(node, id);
-  if (erase_ && target_.IsBlank(row, column)) Erase(node, id);
+  if (erasing_.characters && target_.IsBlank(row, column)) Erase(node, id);
 }
 
 // The cell under the cursor changes: written with the pen if it fits, else
@@ -428,7 +428,7 @@ void Painter::Erase(const Node& node, int id) {
   const int row = node.row;
   const int column = node.column;
   const int end = target_.BlankRunEnd(row, column);
-  if (end > kScreenColumns) return;  // the rest of the row: erasing the line is cheaper
+  if (end > kScreenColumns && erasing_.line) return;  // erasing the line is cheaper
   Pen erasing = WithBackground(pen, target_.ColoursAt(row, column).background);
   const int erasingIndex = PenIndex(erasing);
   const int whole = end - column;
@@ -504,9 +504,9 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
 
 }  // namespace
 
-PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, bool erase,
+PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
                     std::optional<CursorSpot> cursor) {
-  return Painter(target, start, erase, cursor).Solve();
+  return Painter(target, start, erasing, cursor).Solve();
 }
 
 CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column) {

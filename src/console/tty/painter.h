@@ -47,16 +47,26 @@ struct PaintStep {
   CursorMove move;
 };
 
+// Which erases may fill cells with the pen's background: none where the
+// terminal fills them with its own colours; the rest of a row and of the
+// screen only where they reach no cell outside the 80 x 25 screen, whose
+// cells keep the terminal's default colours.
+struct Erasing {
+  bool characters = true;  // ECH, which stays inside the row
+  bool line = true;        // EL
+  bool below = true;       // ED
+};
+
 struct PaintPlan {
   std::size_t cost = 0;
   std::vector<PaintStep> steps;
 };
 
-// The cheapest plan from the picture to the target. With erase, erased
-// cells take the pen's background; without, erasing is never used. When
+// The cheapest plan from the picture to the target, with the erases
+// allowed. When
 // the cursor is to be shown, the plan ends with it at the spot, which must
 // be the target's.
-PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, bool erase,
+PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
                     std::optional<CursorSpot> cursor);
 
 // Appends the plan's bytes and brings the picture along with the terminal.

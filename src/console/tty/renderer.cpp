@@ -99,8 +99,11 @@ struct Renderer::Choice {
   std::size_t Cost() const { return prefix.size() + plan.cost; }
 };
 
-void Renderer::Invalidate(int visibleRows) {
-  visibleRows_ = std::clamp(visibleRows, 1, kScreenRows);
+void Renderer::Invalidate(int rows, int columns) {
+  visibleRows_ = std::clamp(rows, 1, kScreenRows);
+  wider_ = columns > kScreenColumns;
+  taller_ = rows > kScreenRows;
+  erasing_ = Erasing{traits_.erase, traits_.erase && !wider_, traits_.erase && !wider_ && !taller_};
   fullPaint_ = true;
   // Whoever had the terminal meanwhile (a stop, a resize that the terminal
   // handled its own way) may have shown the cursor or changed its shape.
@@ -153,6 +156,8 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     if (candidate.Cost() < best.Cost()) best = std::move(candidate);
   };
   if (fullPaint_) {
+    // Beyond the screen the clear is made in the terminal's default colours.
+    if (wider_ || taller_) return FullPaint(target, spot, Pen{});
     std::vector<Pen> pens = CommonPens(target, kFirstPensTried);
     Choice best = FullPaint(target, spot, pens.front());
     for (std::size_t i = 1; i < pens.size(); ++i) better(best, FullPaint(target, spot, pens[i]));
@@ -160,15 +165,15 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   }
   Choice best = Evaluate(target, spot, "", picture_);
   if (best.Cost() == 0) return best;
-  if (traits_.erase) {
+  if (erasing_.below) {
     for (int background : Backgrounds(target)) {
       if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
     }
   }
-  for (const RowShift& shift : PromisingShifts(target, picture_, traits_.erase, kShiftsTried)) {
+  for (const RowShift& shift : PromisingShifts(target, picture_, erasing_.line, kShiftsTried)) {
     Picture after = picture_;
     std::string prefix;
-    SendShift(shift, after, prefix);
+    SendShift(shift, after, wider_, prefix);
     if (prefix.size() + GlyphBytesToWrite(target, after) >= best.Cost()) continue;
     better(best, Evaluate(target, spot, std::move(prefix), after));
   }
@@ -177,17 +182,22 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
 
 Renderer::Choice Renderer::Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot,
                                     std::string prefix, const Picture& after) const {
-  PaintPlan plan = PlanPaint(target, after, traits_.erase, spot);
+  PaintPlan plan = PlanPaint(target, after, erasing_, spot);
   return Choice{std::move(prefix), after, std::move(plan)};
 }
 
 // Nothing is known of the terminal: the whole of it is cleared in the pen's
 // colours, which its blanks then show where erasing takes them, and every
-// cell is painted where it does not.
+// cell is painted where it does not. The pen of the terminal's defaults
+// clears a terminal larger than the screen.
 Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot,
                                      Pen pen) const {
   std::string prefix(kTakeOver);
-  sequences::AppendPenReset(prefix, pen);
+  if (pen == Pen{}) {
+    prefix += kDefaultColours;
+  } else {
+    sequences::AppendPenReset(prefix, pen);
+  }
   sequences::AppendEraseDisplay(prefix);
   Picture after;
   FillPicture(after, traits_.erase ? pen.background : -1);

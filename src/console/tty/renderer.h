@@ -39,12 +39,13 @@ struct TerminalTraits {
 
 class Renderer {
  public:
-  explicit Renderer(TerminalTraits traits) : traits_(traits) {}
+  explicit Renderer(TerminalTraits traits) : traits_(traits) { Invalidate(kScreenRows); }
 
-  // The terminal shows something unknown (at start, after a resize): the
-  // next frame clears it and paints every cell of the rows it shows, which
-  // are rows 1 to visibleRows of the model.
-  void Invalidate(int visibleRows);
+  // The terminal, of the given size, shows something unknown (at start,
+  // after a resize): the next frame clears it and paints every cell of the
+  // rows it shows of the model's. Cells outside the model's 80 x 25 keep
+  // the terminal's default colours.
+  void Invalidate(int rows, int columns = kScreenColumns);
   // Whether the terminal's driver turns line feeds into CR LF, from the
   // next frame that paints everything on.
   void SetLineFeedReturns(bool returns) { traits_.lineFeedReturns = returns; }
@@ -77,6 +78,9 @@ class Renderer {
 
   TerminalTraits traits_;
   int visibleRows_ = kScreenRows;
+  bool wider_ = false;   // the terminal has columns right of the screen
+  bool taller_ = false;  // and rows below it
+  Erasing erasing_;
   bool fullPaint_ = true;
   bool bell_ = false;
   Picture picture_;

@@ -159,8 +159,11 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
   return best.Shifts();
 }
 
-void SendShift(const RowShift& shift, Picture& picture, std::string& out) {
-  if (shift.background >= 0) {
+void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
+  if (defaultColours && picture.pen != Pen{}) {
+    out += "\x1b[0m";
+    picture.pen = Pen{};
+  } else if (shift.background >= 0) {
     Pen filling{picture.pen.foreground, static_cast<std::int8_t>(shift.background)};
     sequences::AppendPenChange(out, picture.pen, filling);
     picture.pen = filling;

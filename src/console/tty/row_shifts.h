@@ -27,7 +27,9 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
                                       std::size_t count);
 
 // Appends the bytes of the shift (pen, region, cursor to the region's top,
-// IL or DL) and brings the picture along.
-void SendShift(const RowShift& shift, Picture& picture, std::string& out);
+// IL or DL) and brings the picture along. With defaultColours, the lines it
+// brings in, which reach past the screen's right edge, take the terminal's
+// default colours.
+void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out);
 
 }  // namespace lexiphon

@@ -170,14 +170,14 @@ void TerminalDevice::TakeSize() {
   noticeShown_ = false;
   // Whoever had the terminal meanwhile may have changed its modes.
   renderer_.SetLineFeedReturns(LineFeedReturns(output_));
-  renderer_.Invalidate(std::min(size_.rows, kScreenRows));
+  renderer_.Invalidate(size_.rows, size_.columns);
 }
 
 // The printer wrote to this terminal: the next flush assumes nothing of
 // what it shows, the notice of a window too small included.
 void TerminalDevice::ScreenWrittenOver() {
   noticeShown_ = false;
-  renderer_.Invalidate(std::min(size_.rows, kScreenRows));
+  renderer_.Invalidate(size_.rows, size_.columns);
 }
 
 void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
