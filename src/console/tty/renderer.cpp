@@ -275,19 +275,22 @@ void Renderer::RewriteCursorCell(std::string& out) {
   out += Glyph(cursorCell_.character, traits_.charset);
 }
 
-void Renderer::Restore(std::string& out) {
-  RewriteCursorCell(out);
-  out += kDefaultColours;
-  if (shapeChanged_) {
-    out += traits_.cursorStyle == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  }
+std::string HandBack(CursorStyle style, bool resetShape, int row, int column) {
+  std::string out(kDefaultColours);
+  if (resetShape) out += style == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   // A frame cut short by an ending signal may have left any of these on.
   out += kSynchronizeEnd;
   out += kWrapOn;
   out += kNoRegion;
-  sequences::AppendCursorPosition(out, std::min(modelRow_, visibleRows_),
-                                  std::min(modelColumn_, kScreenColumns));
+  sequences::AppendCursorPosition(out, row, column);
   out += kShowCursor;
+  return out;
+}
+
+void Renderer::Restore(std::string& out) {
+  RewriteCursorCell(out);
+  out += HandBack(traits_.cursorStyle, shapeChanged_, std::min(modelRow_, visibleRows_),
+                  std::min(modelColumn_, kScreenColumns));
   if (bell_) out.push_back('\a');
   bell_ = false;
   fullPaint_ = true;

@@ -37,6 +37,11 @@ struct TerminalTraits {
   bool lineFeedReturns = false;
 };
 
+// The bytes that hand a terminal back: its default colours, the cursor shape
+// reset where it was changed, synchronized output, line wrapping and the
+// scrolling region as its defaults, and the cursor shown at the given cell.
+std::string HandBack(CursorStyle style, bool resetShape, int row, int column);
+
 class Renderer {
  public:
   explicit Renderer(TerminalTraits traits) : traits_(traits) { Invalidate(kScreenRows); }

@@ -62,14 +62,10 @@ bool LineFeedReturns(int output) {
   return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & (ONLCR | ONLRET)) != 0;
 }
 
-// What a crash or a stop writes: the terminal's defaults back and the cursor
-// shown at the start of the bottom row, where the shell's message goes.
-std::string EmergencyBytes(CursorStyle style) {
-  std::string bytes = "\x1b[0m";
-  bytes += style == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
-  bytes += "\x1b[?2026l\x1b[?7h\x1b[r\x1b[999;1H\x1b[?25h";
-  return bytes;
-}
+// What a crash or a stop writes: the terminal handed back with the cursor at
+// the start of the bottom row (beyond any terminal's last, which stops it
+// there), where the shell's message goes.
+constexpr int kBeyondTheLastRow = 999;
 
 // Terminals known to fill erased cells with the current background (bce).
 // GNU screen (TERM=screen*) fills them with its default colours unless told
@@ -153,7 +149,7 @@ TerminalDevice::TerminalDevice(const TerminalSettings& settings)
   clock_gettime(CLOCK_MONOTONIC, &start_);
   rawMode_.Enter(input_);
   SetEmergencyRestore(input_, rawMode_.Active() ? &rawMode_.Saved() : nullptr, output_,
-                      EmergencyBytes(settings.traits.cursorStyle));
+                      HandBack(settings.traits.cursorStyle, true, kBeyondTheLastRow, 1));
   TakeSize();
 }
 
