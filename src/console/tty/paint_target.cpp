@@ -1,50 +1,71 @@
 #include "console/tty/paint_target.h"
 
+#include <algorithm>
+
 namespace lexiphon {
+const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
+  auto make = [](Charset c) {
+    GlyphTable table;
+    for (int byte = 0; byte < 256; ++byte) {
+      table.glyphs[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), c);
+      int key = 0;
+      while (table.glyphs[key] != table.glyphs[byte]) ++key;
+      table.keys[byte] = static_cast<std::uint8_t>(key);
+    }
+    return table;
+  };
+  static const GlyphTable utf8 = make(Charset::Utf8);
+  static const GlyphTable ascii = make(Charset::Ascii);
+  return charset == Charset::Utf8 ? utf8 : ascii;
+}
+
 namespace {
 
-std::array<std::uint8_t, 256> GlyphKeys(Charset charset) {
-  std::array<std::uint8_t, 256> keys{};
-  for (int byte = 0; byte < 256; ++byte) {
-    int key = 0;
-    while (Glyph(static_cast<std::uint8_t>(key), charset) !=
-           Glyph(static_cast<std::uint8_t>(byte), charset)) {
-      ++key;
+template <std::size_t N>
+std::vector<std::int8_t> InOrder(const std::array<int, N>& first) {
+  std::vector<std::int8_t> colours;
+  for (std::size_t colour = 0; colour < N; ++colour) {
+    if (first[colour] < kScreenRows * kScreenColumns) {
+      colours.push_back(static_cast<std::int8_t>(colour));
     }
-    keys[byte] = static_cast<std::uint8_t>(key);
   }
-  return keys;
+  std::sort(colours.begin(), colours.end(), [&](std::int8_t a, std::int8_t b) {
+    return first[static_cast<std::size_t>(a)] < first[static_cast<std::size_t>(b)];
+  });
+  return colours;
 }
 
 }  // namespace
 
+std::vector<std::int8_t> PaintTarget::Foregrounds() const { return InOrder(firstForeground_); }
+std::vector<std::int8_t> PaintTarget::Backgrounds() const { return InOrder(firstBackground_); }
+
 PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
                          std::optional<CursorSpot> cursor)
-    : screen_(screen), rows_(rows) {
-  for (int byte = 0; byte < 256; ++byte) {
-    glyphs_[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), charset);
-  }
-  static const std::array<std::uint8_t, 256> utf8Keys = GlyphKeys(Charset::Utf8);
-  static const std::array<std::uint8_t, 256> asciiKeys = GlyphKeys(Charset::Ascii);
-  glyphKeys_ = charset == Charset::Utf8 ? utf8Keys : asciiKeys;
+    : screen_(screen), rows_(rows), table_(Table(charset)) {
+  firstForeground_.fill(kScreenRows * kScreenColumns);
+  firstBackground_.fill(kScreenRows * kScreenColumns);
+  const std::uint8_t spaceKey = table_.keys[' '];
   for (int row = 1; row <= rows_; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      bool underCursor = cursor && cursor->row == row && cursor->column == column;
-      const int index = Index(row, column);
-      const lexiphon::Cell& cell = Cell(row, column);
-      blank_[index] = Glyph(row, column) == " " && !underCursor;
-      packed_[index] =
-          Packed(glyphKeys_[cell.character], cell.colours.foreground, cell.colours.background);
-      masks_[index] = blank_[index] ? 0xFFFF00U : 0xFFFFFFU;
-    }
-  }
-  for (int row = rows_; row >= 1; --row) {
     int tail = -1;
     for (int column = kScreenColumns; column >= 1; --column) {
-      int background = Cell(row, column).colours.background;
-      bool continues = IsBlank(row, column) && (column == kScreenColumns || tail == background);
-      tail = continues ? background : -1;
-      blankTail_[Index(row, column)] = static_cast<std::int8_t>(tail);
+      const int index = Index(row, column);
+      const lexiphon::Cell& cell = Cell(row, column);
+      const int background = cell.colours.background;
+      const std::uint8_t key = table_.keys[cell.character];
+      const bool blank =
+          key == spaceKey && !(cursor && cursor->row == row && cursor->column == column);
+      blank_[index] = blank;
+      packed_[index] = Packed(key, cell.colours.foreground, background);
+      masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
+      tail = blank && (column == kScreenColumns || tail == background) ? background : -1;
+      blankTail_[index] = static_cast<std::int8_t>(tail);
+      int& foreground = firstForeground_[cell.colours.foreground & 15];
+      foreground = std::min(foreground, index);
+      int& firstBackground = firstBackground_[static_cast<std::size_t>(background & 7)];
+      firstBackground = std::min(firstBackground, index);
+      bytes_ += table_.glyphs[cell.character].size();
+      if (blank) ++blanksOn_[static_cast<std::size_t>(background & 7)];
     }
   }
   blankBelow_[rows_] = -2;  // nothing below the last row: any background will do

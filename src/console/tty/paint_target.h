@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -30,7 +31,9 @@ class PaintTarget {
 
   int Rows() const { return rows_; }
   std::uint8_t Character(int row, int column) const { return Cell(row, column).character; }
-  std::string_view Glyph(int row, int column) const { return glyphs_[Character(row, column)]; }
+  std::string_view Glyph(int row, int column) const {
+    return table_.glyphs[Character(row, column)];
+  }
   bool IsBlank(int row, int column) const { return blank_[Index(row, column)]; }
   Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
 
@@ -41,7 +44,7 @@ class PaintTarget {
   }
   // The same for a shown cell packed once, for comparing it many times.
   std::uint32_t Pack(const ShownCell& shown) const {
-    return Packed(glyphKeys_[shown.character], shown.foreground, shown.background);
+    return Packed(table_.keys[shown.character], shown.foreground, shown.background);
   }
   bool Shows(std::uint32_t packed, int row, int column) const {
     int index = Index(row, column);
@@ -62,6 +65,15 @@ class PaintTarget {
   // The same for the cells from the cell to the end of the screen.
   int BlankToEnd(int row, int column) const;
 
+  // The colours the frame's cells use, in the order they first appear.
+  std::vector<std::int8_t> Foregrounds() const;
+  std::vector<std::int8_t> Backgrounds() const;
+  // The glyph bytes of the cells that a blank on the background does not
+  // show: what painting after a clear in it must write at least.
+  std::size_t BytesNotBlankOn(int background) const {
+    return bytes_ - blanksOn_[static_cast<std::size_t>(background & 7)];
+  }
+
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
   const lexiphon::Cell& Cell(int row, int column) const { return screen_.At(row, column); }
@@ -70,12 +82,18 @@ class PaintTarget {
            std::uint32_t{static_cast<std::uint8_t>(foreground)};
   }
 
+  // Each byte's glyph, and as its key the first byte with the same glyph:
+  // bytes that look alike (all the stand-ins of an ASCII terminal) compare
+  // equal.
+  struct GlyphTable {
+    std::array<std::string_view, 256> glyphs{};
+    std::array<std::uint8_t, 256> keys{};
+  };
+  static const GlyphTable& Table(Charset charset);
+
   const Screen& screen_;
   int rows_;
-  std::array<std::string_view, 256> glyphs_{};
-  // The first byte with the same glyph: bytes that look alike (all the
-  // stand-ins of an ASCII terminal) compare equal.
-  std::array<std::uint8_t, 256> glyphKeys_{};
+  const GlyphTable& table_;
   std::array<bool, kScreenRows * kScreenColumns> blank_{};
   // Each cell as glyph key, background and foreground, and which of them
   // must match: a blank's foreground need not.
@@ -84,6 +102,12 @@ class PaintTarget {
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
+  // Where each colour first appears, as a cell index; the screen's size
+  // where it does not.
+  std::array<int, 16> firstForeground_{};
+  std::array<int, 8> firstBackground_{};
+  std::size_t bytes_ = 0;                  // of every cell's glyph
+  std::array<std::size_t, 8> blanksOn_{};  // blanks on each background
 };
 
 }  // namespace lexiphon

@@ -203,18 +203,13 @@ void Painter::FindChanges() {
 void Painter::CollectPens() {
   std::vector<std::int8_t> foregrounds{start_.pen.foreground};
   std::vector<std::int8_t> backgrounds{start_.pen.background};
-  auto add = [](std::vector<std::int8_t>& list, int value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) {
-      list.push_back(static_cast<std::int8_t>(value));
+  auto add = [](std::vector<std::int8_t>& list, const std::vector<std::int8_t>& values) {
+    for (std::int8_t value : values) {
+      if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
     }
   };
-  for (int row = 1; row <= target_.Rows(); ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      Colours colours = target_.ColoursAt(row, column);
-      add(foregrounds, colours.foreground);
-      add(backgrounds, colours.background);
-    }
-  }
+  add(foregrounds, target_.Foregrounds());
+  add(backgrounds, target_.Backgrounds());
   for (std::int8_t foreground : foregrounds) {
     for (std::int8_t background : backgrounds) pens_.push_back(Pen{foreground, background});
   }

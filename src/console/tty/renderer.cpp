@@ -51,19 +51,6 @@ std::vector<Pen> CommonPens(const PaintTarget& target, std::size_t count) {
   return pens;
 }
 
-std::vector<int> Backgrounds(const PaintTarget& target) {
-  std::vector<int> backgrounds;
-  for (int row = 1; row <= target.Rows(); ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      int background = target.ColoursAt(row, column).background;
-      if (std::find(backgrounds.begin(), backgrounds.end(), background) == backgrounds.end()) {
-        backgrounds.push_back(background);
-      }
-    }
-  }
-  return backgrounds;
-}
-
 void FillPicture(Picture& picture, int background) {
   picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
 }
@@ -166,7 +153,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   Choice best = Evaluate(target, spot, "", picture_);
   if (best.Cost() == 0) return best;
   if (erasing_.below) {
-    for (int background : Backgrounds(target)) {
+    for (int background : target.Backgrounds()) {
       if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
     }
   }
@@ -222,7 +209,7 @@ std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
   sequences::AppendEraseDisplay(prefix);
   after.pen = pen;
   FillPicture(after, background);
-  if (prefix.size() + GlyphBytesToWrite(target, after) >= bound) return std::nullopt;
+  if (prefix.size() + target.BytesNotBlankOn(background) >= bound) return std::nullopt;
   return Evaluate(target, spot, std::move(prefix), after);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "console/tty/sequences.h"
 
@@ -36,13 +37,27 @@ struct Estimates {
   int background = -1;  // of the rows brought in
 };
 
-Estimates EstimateRows(const PaintTarget& target, const Picture& picture) {
+// Nothing when even all the rows painted where they stand cost no more than
+// a shift: no shift can save anything.
+std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture) {
   std::array<std::uint32_t, kScreenRows * kScreenColumns> packed{};
   for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = target.Pack(picture.cells[i]);
+  auto shownRow = [&](int source) {
+    return &packed[static_cast<std::size_t>(source - 1) * kScreenColumns];
+  };
   Estimates estimates;
+  std::size_t staying = 0;
+  for (int row = 1; row <= target.Rows(); ++row) {
+    const std::uint32_t* shown = shownRow(row);
+    estimates.rows[row][row] =
+        RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
+    staying += estimates.rows[row][row];
+  }
+  if (staying <= kShiftEstimate) return std::nullopt;
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int source = 1; source <= target.Rows(); ++source) {
-      const std::uint32_t* shown = &packed[static_cast<std::size_t>(source - 1) * kScreenColumns];
+      if (source == row) continue;
+      const std::uint32_t* shown = shownRow(source);
       estimates.rows[row][source] =
           RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
     }
@@ -140,21 +155,16 @@ void ScoreShifts(const Estimates& e, int rows, Best& best) {
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
   Best best(count);
-  Estimates estimates = EstimateRows(target, picture);
+  std::optional<Estimates> estimates = EstimateRows(target, picture);
+  if (!estimates) return {};
   if (erase) {
-    std::array<bool, 8> seen{};
-    for (int row = 1; row <= target.Rows(); ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        int background = target.ColoursAt(row, column).background & 7;
-        if (seen[background]) continue;
-        seen[background] = true;
-        EstimateBroughtIn(target, background, estimates);
-        ScoreShifts(estimates, target.Rows(), best);
-      }
+    for (int background : target.Backgrounds()) {
+      EstimateBroughtIn(target, background, *estimates);
+      ScoreShifts(*estimates, target.Rows(), best);
     }
   } else {
-    EstimateBroughtIn(target, -1, estimates);
-    ScoreShifts(estimates, target.Rows(), best);
+    EstimateBroughtIn(target, -1, *estimates);
+    ScoreShifts(*estimates, target.Rows(), best);
   }
   return best.Shifts();
 }
