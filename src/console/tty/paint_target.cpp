@@ -3,6 +3,7 @@
 #include <algorithm>
 
 namespace lexiphon {
+
 const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
   auto make = [](Charset c) {
     GlyphTable table;
@@ -19,53 +20,40 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
   return charset == Charset::Utf8 ? utf8 : ascii;
 }
 
-namespace {
-
-template <std::size_t N>
-std::vector<std::int8_t> InOrder(const std::array<int, N>& first) {
-  std::vector<std::int8_t> colours;
-  for (std::size_t colour = 0; colour < N; ++colour) {
-    if (first[colour] < kScreenRows * kScreenColumns) {
-      colours.push_back(static_cast<std::int8_t>(colour));
-    }
-  }
-  std::sort(colours.begin(), colours.end(), [&](std::int8_t a, std::int8_t b) {
-    return first[static_cast<std::size_t>(a)] < first[static_cast<std::size_t>(b)];
-  });
-  return colours;
-}
-
-}  // namespace
-
-std::vector<std::int8_t> PaintTarget::Foregrounds() const { return InOrder(firstForeground_); }
-std::vector<std::int8_t> PaintTarget::Backgrounds() const { return InOrder(firstBackground_); }
-
 PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
                          std::optional<CursorSpot> cursor)
     : screen_(screen), rows_(rows), table_(Table(charset)) {
-  firstForeground_.fill(kScreenRows * kScreenColumns);
-  firstBackground_.fill(kScreenRows * kScreenColumns);
   const std::uint8_t spaceKey = table_.keys[' '];
+  std::uint32_t foregrounds = 0;
+  std::uint32_t backgrounds = 0;
+  for (int index = 0; index < rows_ * kScreenColumns; ++index) {
+    const lexiphon::Cell& cell = screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1);
+    const std::uint8_t key = table_.keys[cell.character];
+    const int background = cell.colours.background & 7;
+    const bool blank = key == spaceKey;
+    blank_[index] = blank;
+    packed_[index] = Packed(key, cell.colours.foreground, cell.colours.background);
+    masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
+    foregrounds |= 1U << (cell.colours.foreground & 15);
+    backgrounds |= 1U << background;
+    bytes_ += table_.glyphs[cell.character].size();
+    blanksOn_[static_cast<std::size_t>(background)] += blank;
+  }
+  if (cursor) {
+    const int index = Index(cursor->row, cursor->column);
+    if (blank_[index])
+      --blanksOn_[static_cast<std::size_t>(Cell(cursor->row, cursor->column).colours.background &
+                                           7)];
+    blank_[index] = false;
+    masks_[index] = 0xFFFFFFU;
+  }
   for (int row = 1; row <= rows_; ++row) {
     int tail = -1;
     for (int column = kScreenColumns; column >= 1; --column) {
-      const int index = Index(row, column);
-      const lexiphon::Cell& cell = Cell(row, column);
-      const int background = cell.colours.background;
-      const std::uint8_t key = table_.keys[cell.character];
-      const bool blank =
-          key == spaceKey && !(cursor && cursor->row == row && cursor->column == column);
-      blank_[index] = blank;
-      packed_[index] = Packed(key, cell.colours.foreground, background);
-      masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
-      tail = blank && (column == kScreenColumns || tail == background) ? background : -1;
-      blankTail_[index] = static_cast<std::int8_t>(tail);
-      int& foreground = firstForeground_[cell.colours.foreground & 15];
-      foreground = std::min(foreground, index);
-      int& firstBackground = firstBackground_[static_cast<std::size_t>(background & 7)];
-      firstBackground = std::min(firstBackground, index);
-      bytes_ += table_.glyphs[cell.character].size();
-      if (blank) ++blanksOn_[static_cast<std::size_t>(background & 7)];
+      const int background = Cell(row, column).colours.background;
+      tail = IsBlank(row, column) && (column == kScreenColumns || tail == background) ? background
+                                                                                      : -1;
+      blankTail_[Index(row, column)] = static_cast<std::int8_t>(tail);
     }
   }
   blankBelow_[rows_] = -2;  // nothing below the last row: any background will do
@@ -74,6 +62,31 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     int below = blankBelow_[row + 1];
     blankBelow_[row] = static_cast<std::int8_t>(below == -2 || below == whole ? whole : -1);
   }
+  foregrounds_ = static_cast<std::uint16_t>(foregrounds);
+  backgrounds_ = static_cast<std::uint8_t>(backgrounds);
+}
+
+// The colours of a set in the order they first appear on the rows.
+template <class ColourOf>
+std::vector<std::int8_t> PaintTarget::InOrder(unsigned set, ColourOf colourOf) const {
+  std::vector<std::int8_t> colours;
+  for (int index = 0; set != 0 && index < rows_ * kScreenColumns; ++index) {
+    int colour = colourOf(screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1));
+    if ((set & (1U << colour)) == 0) continue;
+    set &= ~(1U << colour);
+    colours.push_back(static_cast<std::int8_t>(colour));
+  }
+  return colours;
+}
+
+std::vector<std::int8_t> PaintTarget::Foregrounds() const {
+  return InOrder(foregrounds_,
+                 [](const lexiphon::Cell& cell) { return cell.colours.foreground & 15; });
+}
+
+std::vector<std::int8_t> PaintTarget::Backgrounds() const {
+  return InOrder(backgrounds_,
+                 [](const lexiphon::Cell& cell) { return cell.colours.background & 7; });
 }
 
 bool PaintTarget::Fits(Pen pen, int row, int column) const {

@@ -90,6 +90,8 @@ class PaintTarget {
     std::array<std::uint8_t, 256> keys{};
   };
   static const GlyphTable& Table(Charset charset);
+  template <class ColourOf>
+  std::vector<std::int8_t> InOrder(unsigned set, ColourOf colourOf) const;
 
   const Screen& screen_;
   int rows_;
@@ -102,10 +104,8 @@ class PaintTarget {
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
-  // Where each colour first appears, as a cell index; the screen's size
-  // where it does not.
-  std::array<int, 16> firstForeground_{};
-  std::array<int, 8> firstBackground_{};
+  std::uint16_t foregrounds_ = 0;  // the colours used, as bit sets
+  std::uint8_t backgrounds_ = 0;
   std::size_t bytes_ = 0;                  // of every cell's glyph
   std::array<std::size_t, 8> blanksOn_{};  // blanks on each background
 };

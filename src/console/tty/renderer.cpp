@@ -28,6 +28,8 @@ constexpr std::string_view kNoRegion = "\x1b[r";
 constexpr std::size_t kSynchronizeFrom = 512;
 // How many of the promising row shifts are painted out in full.
 constexpr std::size_t kShiftsTried = 3;
+// A clear or a shift sends its ED, IL or DL at least.
+constexpr std::size_t kLeastPrefix = 3;
 // How many of a frame's colour pairs a first paint tries to clear with.
 constexpr std::size_t kFirstPensTried = 3;
 
@@ -151,7 +153,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     return best;
   }
   Choice best = Evaluate(target, spot, "", picture_);
-  if (best.Cost() == 0) return best;
+  if (best.Cost() <= kLeastPrefix) return best;
   if (erasing_.below) {
     for (int background : target.Backgrounds()) {
       if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
@@ -201,15 +203,20 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
 std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
                                                      std::optional<CursorSpot> spot, int background,
                                                      std::size_t bound) const {
+  const CursorMove home = CheapestMove(target, picture_, 1, 1);
+  Pen pen{picture_.pen.foreground, static_cast<std::int8_t>(background)};
+  if (home.cost + sequences::PenChangeCost(picture_.pen, pen) + kLeastPrefix +
+          target.BytesNotBlankOn(background) >=
+      bound) {
+    return std::nullopt;
+  }
   Picture after = picture_;
   std::string prefix;
-  SendMove(CheapestMove(target, after, 1, 1), target, after, prefix);
-  Pen pen{after.pen.foreground, static_cast<std::int8_t>(background)};
+  SendMove(home, target, after, prefix);
   sequences::AppendPenChange(prefix, after.pen, pen);
   sequences::AppendEraseDisplay(prefix);
   after.pen = pen;
   FillPicture(after, background);
-  if (prefix.size() + target.BytesNotBlankOn(background) >= bound) return std::nullopt;
   return Evaluate(target, spot, std::move(prefix), after);
 }
 
