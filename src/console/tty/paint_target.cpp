@@ -36,14 +36,9 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
     foregrounds |= 1U << (cell.colours.foreground & 15);
     backgrounds |= 1U << background;
-    bytes_ += table_.glyphs[cell.character].size();
-    blanksOn_[static_cast<std::size_t>(background)] += blank;
   }
   if (cursor) {
     const int index = Index(cursor->row, cursor->column);
-    if (blank_[index])
-      --blanksOn_[static_cast<std::size_t>(Cell(cursor->row, cursor->column).colours.background &
-                                           7)];
     blank_[index] = false;
     masks_[index] = 0xFFFFFFU;
   }
@@ -64,6 +59,18 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   }
   foregrounds_ = static_cast<std::uint16_t>(foregrounds);
   backgrounds_ = static_cast<std::uint8_t>(backgrounds);
+}
+
+std::size_t PaintTarget::BytesNotBlankOn(int background) const {
+  std::size_t bytes = 0;
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!IsBlank(row, column) || ColoursAt(row, column).background != background) {
+        bytes += Glyph(row, column).size();
+      }
+    }
+  }
+  return bytes;
 }
 
 // The colours of a set in the order they first appear on the rows.

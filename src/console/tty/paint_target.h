@@ -3,6 +3,7 @@
 // the painter and the row shifts weigh their choices by.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -50,6 +51,12 @@ class PaintTarget {
     int index = Index(row, column);
     return ((packed ^ packed_[index]) & masks_[index]) == 0;
   }
+  // Whether two rows must look the same, cell for cell.
+  bool SameRow(int a, int b) const {
+    auto at = [](int row) { return static_cast<std::size_t>(Index(row, 1)); };
+    return std::equal(&packed_[at(a)], &packed_[at(a)] + kScreenColumns, &packed_[at(b)]) &&
+           std::equal(&masks_[at(a)], &masks_[at(a)] + kScreenColumns, &masks_[at(b)]);
+  }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const;
   // The bytes that write cells [from, to) of a row with the pen, or npos
@@ -70,9 +77,7 @@ class PaintTarget {
   std::vector<std::int8_t> Backgrounds() const;
   // The glyph bytes of the cells that a blank on the background does not
   // show: what painting after a clear in it must write at least.
-  std::size_t BytesNotBlankOn(int background) const {
-    return bytes_ - blanksOn_[static_cast<std::size_t>(background & 7)];
-  }
+  std::size_t BytesNotBlankOn(int background) const;
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
@@ -106,8 +111,6 @@ class PaintTarget {
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
   std::uint16_t foregrounds_ = 0;  // the colours used, as bit sets
   std::uint8_t backgrounds_ = 0;
-  std::size_t bytes_ = 0;                  // of every cell's glyph
-  std::array<std::size_t, 8> blanksOn_{};  // blanks on each background
 };
 
 }  // namespace lexiphon

@@ -35,7 +35,25 @@ struct Estimates {
   // picture; source 0: blank rows brought in.
   std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
   int background = -1;  // of the rows brought in
+  // Each row's first look-alike in the target, which costs alike.
+  std::array<int, kScreenRows + 1> alike{};
 };
+
+// Each row's first look-alike among the rows before it, itself if none.
+template <class Same>
+std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
+  std::array<int, kScreenRows + 1> first{};
+  for (int row = 1; row <= rows; ++row) {
+    first[row] = row;
+    for (int earlier = 1; earlier < row; ++earlier) {
+      if (first[earlier] == earlier && same(earlier, row)) {
+        first[row] = earlier;
+        break;
+      }
+    }
+  }
+  return first;
+}
 
 // Nothing when even all the rows painted where they stand cost no more than
 // a shift: no shift can save anything.
@@ -54,9 +72,21 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
     staying += estimates.rows[row][row];
   }
   if (staying <= kShiftEstimate) return std::nullopt;
+  // Rows alike, in the target or in the picture, cost alike: each pair of
+  // different rows is estimated once.
+  estimates.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
+  const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
+    return std::equal(shownRow(a), shownRow(a) + kScreenColumns, shownRow(b));
+  });
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int source = 1; source <= target.Rows(); ++source) {
+      const int first = estimates.alike[row];
+      const int firstSource = shownAlike[source];
       if (source == row) continue;
+      if (first != row || firstSource != source) {
+        estimates.rows[row][source] = estimates.rows[first][firstSource];
+        continue;
+      }
       const std::uint32_t* shown = shownRow(source);
       estimates.rows[row][source] =
           RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
@@ -71,7 +101,9 @@ void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& est
   estimates.background = background;
   const std::uint32_t blank = target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
   for (int row = 1; row <= target.Rows(); ++row) {
-    estimates.rows[row][0] = RowEstimate(target, row, [&](int) { return blank; });
+    const int first = estimates.alike[row];
+    estimates.rows[row][0] = first < row ? estimates.rows[first][0]
+                                         : RowEstimate(target, row, [&](int) { return blank; });
   }
 }
 
@@ -91,6 +123,8 @@ class Best {
     best_.insert(at, candidate);
     if (best_.size() > count_) best_.pop_back();
   }
+  // What a shift must save to be kept.
+  long Floor() const { return best_.size() == count_ ? best_.back().saving : 0; }
   std::vector<RowShift> Shifts() const {
     std::vector<RowShift> shifts;
     for (const Scored& s : best_) shifts.push_back(s.shift);
@@ -138,6 +172,7 @@ void ScoreShifts(const Estimates& e, int rows, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
       const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
+      if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
         long down =
             before - sums.Moved(lines, top + lines, bottom) - sums.Blank(top, top + lines - 1);
