@@ -145,6 +145,7 @@ class Painter {
   void CollectPens();
   int PenIndex(Pen pen) const;
   void PaintRow(int row);
+  void DropDominatedEnds();
   void PaintRowBackwards(int row, const std::vector<int>& entries);
   std::size_t Backwards(int row, int entry, bool record);
   void Expand(int id);
@@ -273,9 +274,28 @@ PaintPlan Painter::Solve() {
   return plan;
 }
 
+// A way through the rows so far that costs a whole cursor position more
+// than another with the same pen can never come out cheaper: the other may
+// go anywhere the first goes next for that.
+void Painter::DropDominatedEnds() {
+  if (ends_.size() < 2) return;
+  constexpr std::uint32_t kLongestMove = 8;  // CSI 25;80H
+  std::array<std::uint32_t, 256> least;
+  least.fill(UINT32_MAX);
+  for (int id : ends_) {
+    const Node& end = nodes_[static_cast<std::size_t>(id)];
+    least[end.pen] = std::min(least[end.pen], end.cost);
+  }
+  std::erase_if(ends_, [&](int id) {
+    const Node& end = nodes_[static_cast<std::size_t>(id)];
+    return end.cost >= least[end.pen] + kLongestMove;
+  });
+}
+
 // Every way so far goes on to the row's first change, and from there along
 // the row.
 void Painter::PaintRow(int row) {
+  DropDominatedEnds();
   row_ = row;
   best_.assign(static_cast<std::size_t>((kPastLastColumn + 1) * static_cast<int>(pens_.size())),
                -1);
