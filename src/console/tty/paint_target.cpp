@@ -44,8 +44,13 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   }
   for (int row = 1; row <= rows_; ++row) {
     int tail = -1;
+    int runEnd = kScreenColumns + 1;
     for (int column = kScreenColumns; column >= 1; --column) {
       const int background = Cell(row, column).colours.background;
+      const bool runGoesOn = column < kScreenColumns && IsBlank(row, column + 1) &&
+                             Cell(row, column + 1).colours.background == background;
+      runEnd = !IsBlank(row, column) ? column : runGoesOn ? runEnd : column + 1;
+      blankRunEnd_[Index(row, column)] = static_cast<std::uint8_t>(runEnd);
       tail = IsBlank(row, column) && (column == kScreenColumns || tail == background) ? background
                                                                                       : -1;
       blankTail_[Index(row, column)] = static_cast<std::int8_t>(tail);
@@ -62,7 +67,10 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
 }
 
 std::size_t PaintTarget::BytesNotBlankOn(int background) const {
-  std::size_t bytes = 0;
+  std::size_t& cached = bytesNotBlankOn_[static_cast<std::size_t>(background & 7)];
+  if (cached != kNotCounted) return cached;
+  std::size_t& bytes = cached;
+  bytes = 0;
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (!IsBlank(row, column) || ColoursAt(row, column).background != background) {
@@ -109,16 +117,6 @@ std::size_t PaintTarget::RewriteCost(Pen pen, int row, int from, int to) const {
     bytes += Glyph(row, column).size();
   }
   return bytes;
-}
-
-int PaintTarget::BlankRunEnd(int row, int column) const {
-  int background = Cell(row, column).colours.background;
-  int end = column;
-  while (end <= kScreenColumns && IsBlank(row, end) &&
-         Cell(row, end).colours.background == background) {
-    ++end;
-  }
-  return end;
 }
 
 int PaintTarget::BlankToEnd(int row, int column) const {

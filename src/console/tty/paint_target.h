@@ -65,7 +65,7 @@ class PaintTarget {
 
   // The first column after the run of blanks that starts at the cell, all
   // on its background; kScreenColumns + 1 when the run reaches the end.
-  int BlankRunEnd(int row, int column) const;
+  int BlankRunEnd(int row, int column) const { return blankRunEnd_[Index(row, column)]; }
   // The background when the cells from the column to the end of the row are
   // blanks on one background, else -1.
   int BlankTail(int row, int column) const { return blankTail_[Index(row, column)]; }
@@ -107,8 +107,13 @@ class PaintTarget {
   std::array<std::uint32_t, kScreenRows * kScreenColumns> packed_{};
   std::array<std::uint32_t, kScreenRows * kScreenColumns> masks_{};
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
+  std::array<std::uint8_t, kScreenRows * kScreenColumns> blankRunEnd_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
+  static constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
+  mutable std::array<std::size_t, 8> bytesNotBlankOn_{kNotCounted, kNotCounted, kNotCounted,
+                                                      kNotCounted, kNotCounted, kNotCounted,
+                                                      kNotCounted, kNotCounted};
   std::uint16_t foregrounds_ = 0;  // the colours used, as bit sets
   std::uint8_t backgrounds_ = 0;
 };
