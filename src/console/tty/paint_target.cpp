@@ -66,19 +66,20 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   backgrounds_ = static_cast<std::uint8_t>(backgrounds);
 }
 
-std::size_t PaintTarget::BytesNotBlankOn(int background) const {
-  std::size_t& cached = bytesNotBlankOn_[static_cast<std::size_t>(background & 7)];
-  if (cached != kNotCounted) return cached;
-  std::size_t& bytes = cached;
-  bytes = 0;
+std::size_t PaintTarget::LeastAfterClear(int background) const {
+  std::size_t& least = leastAfterClear_[static_cast<std::size_t>(background & 7)];
+  if (least != kNotCounted) return least;
+  least = 0;
+  bool inRun = true;  // the clear leaves the cursor at the first cell
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!IsBlank(row, column) || ColoursAt(row, column).background != background) {
-        bytes += Glyph(row, column).size();
-      }
+      const bool shown = IsBlank(row, column) && ColoursAt(row, column).background == background;
+      if (!shown) least += Glyph(row, column).size() + (inRun ? 0 : 1);
+      inRun = !shown;
     }
+    inRun = false;
   }
-  return bytes;
+  return least;
 }
 
 // The colours of a set in the order they first appear on the rows.

@@ -75,9 +75,10 @@ class PaintTarget {
   // The colours the frame's cells use, in the order they first appear.
   std::vector<std::int8_t> Foregrounds() const;
   std::vector<std::int8_t> Backgrounds() const;
-  // The glyph bytes of the cells that a blank on the background does not
-  // show: what painting after a clear in it must write at least.
-  std::size_t BytesNotBlankOn(int background) const;
+  // What painting after a clear in the background must send at least: the
+  // glyph bytes of the cells a blank on it does not show, and a byte to
+  // reach each run of them after the first.
+  std::size_t LeastAfterClear(int background) const;
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
@@ -111,7 +112,7 @@ class PaintTarget {
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
   static constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
-  mutable std::array<std::size_t, 8> bytesNotBlankOn_{kNotCounted, kNotCounted, kNotCounted,
+  mutable std::array<std::size_t, 8> leastAfterClear_{kNotCounted, kNotCounted, kNotCounted,
                                                       kNotCounted, kNotCounted, kNotCounted,
                                                       kNotCounted, kNotCounted};
   std::uint16_t foregrounds_ = 0;  // the colours used, as bit sets

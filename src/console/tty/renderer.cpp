@@ -206,7 +206,7 @@ std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
   const CursorMove home = CheapestMove(target, picture_, 1, 1);
   Pen pen{picture_.pen.foreground, static_cast<std::int8_t>(background)};
   if (home.cost + sequences::PenChangeCost(picture_.pen, pen) + kLeastPrefix +
-          target.BytesNotBlankOn(background) >=
+          target.LeastAfterClear(background) >=
       bound) {
     return std::nullopt;
   }
