@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 namespace lexiphon {
 namespace {
@@ -88,10 +87,8 @@ class Moves {
     }
     if (to == 1) {
       consider(Horizontal::Return, 1);
-    } else {
-      consider(Horizontal::ReturnForward, 1 + CsiCost(to - 1));
-      if (to - 1 <= kRewriteLimit)
-        consider(Horizontal::ReturnRewrite, 1 + Rewrite(pen, row, 1, to));
+    } else if (to - 1 <= kRewriteLimit) {
+      consider(Horizontal::ReturnRewrite, 1 + Rewrite(pen, row, 1, to));
     }
     return best;
   }
@@ -169,7 +166,6 @@ class Painter {
   Moves moves_;
 
   std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> next_{};
-  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> previous_{};
   std::array<bool, kScreenRows + 2> changesBelow_{};
   std::vector<Pen> pens_;
 
@@ -189,11 +185,6 @@ void Painter::FindChanges() {
     for (int column = kScreenColumns; column >= 1; --column) {
       if (!target_.Shows(start_.At(row, column), row, column)) next = column;
       next_[row][column] = static_cast<std::uint8_t>(next);
-    }
-    int previous = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (next_[row][column] == column) previous = column;
-      previous_[row][column] = static_cast<std::uint8_t>(previous);
     }
     changesBelow_[row] = changesBelow_[row + 1] || (row < target_.Rows() && next_[row + 1][1] != 0);
   }
@@ -436,8 +427,7 @@ void Painter::Write(const Node& node, int id) {
 }
 
 // A changed blank starts a run of blanks on one background inside the row:
-// erase the run, or just up to its last change, then move on to the next
-// change.
+// erase the run, then move on to the next change.
 void Painter::Erase(const Node& node, int id) {
   const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
   const int row = node.row;
@@ -446,21 +436,17 @@ void Painter::Erase(const Node& node, int id) {
   if (end > kScreenColumns && erasing_.line) return;  // erasing the line is cheaper
   Pen erasing = WithBackground(pen, target_.ColoursAt(row, column).background);
   const int erasingIndex = PenIndex(erasing);
-  const int whole = end - column;
-  const int needed = previous_[row][end - 1] - column + 1;
-  const int counts[] = {whole, needed};
-  for (int count : std::span(counts, needed == whole ? 1 : 2)) {
-    std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
-    int erased = Add(MakeNode(cost, id, Step(PaintStep::Kind::EraseCharacters, erasing, count), row,
-                              column, erasingIndex));
-    int next = NextChange(row, column + count);
-    if (next == 0) {
-      ends_.push_back(erased);
-      continue;
-    }
-    CursorMove move = moves_.Cheapest(row, column, row, next, erasing);
-    Relax(next, erasingIndex, cost + move.cost, erased, MoveStep(move));
+  const int count = end - column;
+  std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
+  int erased = Add(MakeNode(cost, id, Step(PaintStep::Kind::EraseCharacters, erasing, count), row,
+                            column, erasingIndex));
+  int next = NextChange(row, end);
+  if (next == 0) {
+    ends_.push_back(erased);
+    return;
   }
+  CursorMove move = moves_.Cheapest(row, column, row, next, erasing);
+  Relax(next, erasingIndex, cost + move.cost, erased, MoveStep(move));
 }
 
 void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, int to,
@@ -573,10 +559,6 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
       break;
     case Horizontal::Return:
       out.push_back('\r');
-      break;
-    case Horizontal::ReturnForward:
-      out.push_back('\r');
-      sequences::AppendForward(out, to - 1);
       break;
     case Horizontal::ReturnRewrite:
       out.push_back('\r');

@@ -27,7 +27,6 @@ struct CursorMove {
     ColumnPosition,
     Rewrite,        // writes the cells on the way again
     Return,         // carriage return to column 1
-    ReturnForward,  // carriage return, then forward
     ReturnRewrite,  // carriage return, then the first cells of the row again
   };
   // Small, since the search keeps thousands of steps.

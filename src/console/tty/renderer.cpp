@@ -1,7 +1,7 @@
 #include "console/tty/renderer.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <utility>
 
 #include "console/tty/row_shifts.h"
@@ -30,27 +30,25 @@ constexpr std::size_t kSynchronizeFrom = 512;
 constexpr std::size_t kShiftsTried = 3;
 // A clear or a shift sends its ED, IL or DL at least.
 constexpr std::size_t kLeastPrefix = 3;
-// How many of a frame's colour pairs a first paint tries to clear with.
-constexpr std::size_t kFirstPensTried = 3;
-
-// The colour pairs of the frame's cells, the most common first.
-std::vector<Pen> CommonPens(const PaintTarget& target, std::size_t count) {
-  std::map<std::pair<int, int>, int> counts;
+// The colour pair of most of the frame's cells, which a first paint clears
+// with.
+Pen MostCommonPen(const PaintTarget& target) {
+  std::array<std::array<int, 8>, 16> counts{};
+  Pen best;
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Colours colours = target.ColoursAt(row, column);
-      ++counts[{colours.foreground, colours.background}];
+      ++counts[colours.foreground & 15][colours.background & 7];
     }
   }
-  std::vector<std::pair<int, std::pair<int, int>>> sorted;
-  for (const auto& [colours, n] : counts) sorted.emplace_back(-n, colours);
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<Pen> pens;
-  for (std::size_t i = 0; i < sorted.size() && i < count; ++i) {
-    pens.push_back(Pen{static_cast<std::int8_t>(sorted[i].second.first),
-                       static_cast<std::int8_t>(sorted[i].second.second)});
+  for (int foreground = 0, most = 0; foreground < 16; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      if (counts[foreground][background] <= most) continue;
+      most = counts[foreground][background];
+      best = Pen{static_cast<std::int8_t>(foreground), static_cast<std::int8_t>(background)};
+    }
   }
-  return pens;
+  return best;
 }
 
 void FillPicture(Picture& picture, int background) {
@@ -146,11 +144,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   };
   if (fullPaint_) {
     // Beyond the screen the clear is made in the terminal's default colours.
-    if (wider_ || taller_) return FullPaint(target, spot, Pen{});
-    std::vector<Pen> pens = CommonPens(target, kFirstPensTried);
-    Choice best = FullPaint(target, spot, pens.front());
-    for (std::size_t i = 1; i < pens.size(); ++i) better(best, FullPaint(target, spot, pens[i]));
-    return best;
+    return FullPaint(target, spot, wider_ || taller_ ? Pen{} : MostCommonPen(target));
   }
   Choice best = Evaluate(target, spot, "", picture_);
   if (best.Cost() <= kLeastPrefix) return best;
