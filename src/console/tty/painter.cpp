@@ -484,17 +484,17 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
       return;
     case PaintStep::Kind::EraseCharacters:
       SendPen(step.pen, picture, out);
-      sequences::AppendEraseCharacters(out, step.count);
+      sequences::AppendCsi(out, step.count, sequences::kEraseCharacters);
       Blank(picture, row, column, std::min(column + step.count, kPastLastColumn));
       return;
     case PaintStep::Kind::EraseLine:
       SendPen(step.pen, picture, out);
-      sequences::AppendEraseLine(out);
+      out += sequences::kEraseLine;
       Blank(picture, row, column, kPastLastColumn);
       return;
     case PaintStep::Kind::EraseBelow:
       SendPen(step.pen, picture, out);
-      sequences::AppendEraseDisplay(out);
+      out += sequences::kEraseDisplay;
       Blank(picture, row, column, kPastLastColumn);
       for (int below = row + 1; below <= kScreenRows; ++below) {
         Blank(picture, below, 1, kPastLastColumn);
@@ -532,7 +532,7 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
       if (picture.lineFeedReturns) from = 1;
       break;
     case Vertical::RowPosition:
-      sequences::AppendRowPosition(out, move.toRow);
+      sequences::AppendCsi(out, move.toRow, sequences::kRowPosition);
       break;
     case Vertical::Absolute:
       sequences::AppendCursorPosition(out, move.toRow, to);
@@ -543,16 +543,16 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
     case Horizontal::None:
       break;
     case Horizontal::Forward:
-      sequences::AppendForward(out, to - from);
+      sequences::AppendCsi(out, to - from, sequences::kForward);
       break;
     case Horizontal::Backward:
-      sequences::AppendBackward(out, from - to);
+      sequences::AppendCsi(out, from - to, sequences::kBackward);
       break;
     case Horizontal::Backspaces:
       out.append(static_cast<std::size_t>(from - to), '\b');
       break;
     case Horizontal::ColumnPosition:
-      sequences::AppendColumnPosition(out, to);
+      sequences::AppendCsi(out, to, sequences::kColumnPosition);
       break;
     case Horizontal::Rewrite:
       SendGlyphs(target, picture, move.toRow, from, to, out);

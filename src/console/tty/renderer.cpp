@@ -181,7 +181,7 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
   } else {
     sequences::AppendPenReset(prefix, pen);
   }
-  sequences::AppendEraseDisplay(prefix);
+  prefix += sequences::kEraseDisplay;
   Picture after;
   FillPicture(after, traits_.erase ? pen.background : -1);
   after.lineFeedReturns = traits_.lineFeedReturns;
@@ -208,7 +208,7 @@ std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
   std::string prefix;
   SendMove(home, target, after, prefix);
   sequences::AppendPenChange(prefix, after.pen, pen);
-  sequences::AppendEraseDisplay(prefix);
+  prefix += sequences::kEraseDisplay;
   after.pen = pen;
   FillPicture(after, background);
   return Evaluate(target, spot, std::move(prefix), after);

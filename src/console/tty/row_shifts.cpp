@@ -16,13 +16,14 @@ constexpr std::size_t kMoveEstimate = 4;
 // The region, the move to its top and the IL or DL, about.
 constexpr std::size_t kShiftEstimate = 12;
 
+using ShownRow = std::array<std::uint32_t, kScreenColumns>;  // packed cells
+
 // About what painting a row costs over what the terminal shows there.
-template <class ShownAt>
-std::size_t RowEstimate(const PaintTarget& target, int row, ShownAt shownAt) {
+std::size_t RowEstimate(const PaintTarget& target, int row, const ShownRow& shown) {
   std::size_t cost = 0;
   int lastChange = -kScreenColumns;
   for (int column = 1; column <= kScreenColumns; ++column) {
-    if (target.Shows(shownAt(column), row, column)) continue;
+    if (target.Shows(shown[column - 1], row, column)) continue;
     std::size_t gap = static_cast<std::size_t>(column - lastChange - 1);
     cost += std::min(gap, kMoveEstimate) + target.Glyph(row, column).size();
     lastChange = column;
@@ -30,80 +31,67 @@ std::size_t RowEstimate(const PaintTarget& target, int row, ShownAt shownAt) {
   return cost;
 }
 
-struct Estimates {
-  // [row][source]: the cost of row `row` when it shows row `source` of the
-  // picture; source 0: blank rows brought in.
-  std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
-  int background = -1;  // of the rows brought in
-  // Each row's first look-alike in the target, which costs alike.
-  std::array<int, kScreenRows + 1> alike{};
-};
-
 // Each row's first look-alike among the rows before it, itself if none.
 template <class Same>
 std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
   std::array<int, kScreenRows + 1> first{};
   for (int row = 1; row <= rows; ++row) {
     first[row] = row;
-    for (int earlier = 1; earlier < row; ++earlier) {
-      if (first[earlier] == earlier && same(earlier, row)) {
-        first[row] = earlier;
-        break;
-      }
+    for (int earlier = 1; earlier < row && first[row] == row; ++earlier) {
+      if (first[earlier] == earlier && same(earlier, row)) first[row] = earlier;
     }
   }
   return first;
 }
 
+struct Estimates {
+  // [row][source]: the cost of row `row` when it shows row `source` of the
+  // picture; source 0: blank rows brought in.
+  std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
+  int background = -1;                       // of the rows brought in
+  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
+};
+
 // Nothing when even all the rows painted where they stand cost no more than
-// a shift: no shift can save anything.
+// a shift: no shift can save anything. Rows alike, in the target or on the
+// terminal, cost alike: each pair of different rows is estimated once.
 std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture) {
-  std::array<std::uint32_t, kScreenRows * kScreenColumns> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = target.Pack(picture.cells[i]);
-  auto shownRow = [&](int source) {
-    return &packed[static_cast<std::size_t>(source - 1) * kScreenColumns];
-  };
-  Estimates estimates;
-  std::size_t staying = 0;
-  for (int row = 1; row <= target.Rows(); ++row) {
-    const std::uint32_t* shown = shownRow(row);
-    estimates.rows[row][row] =
-        RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
-    staying += estimates.rows[row][row];
-  }
-  if (staying <= kShiftEstimate) return std::nullopt;
-  // Rows alike, in the target or in the picture, cost alike: each pair of
-  // different rows is estimated once.
-  estimates.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
-  const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
-    return std::equal(shownRow(a), shownRow(a) + kScreenColumns, shownRow(b));
-  });
-  for (int row = 1; row <= target.Rows(); ++row) {
-    for (int source = 1; source <= target.Rows(); ++source) {
-      const int first = estimates.alike[row];
-      const int firstSource = shownAlike[source];
-      if (source == row) continue;
-      if (first != row || firstSource != source) {
-        estimates.rows[row][source] = estimates.rows[first][firstSource];
-        continue;
-      }
-      const std::uint32_t* shown = shownRow(source);
-      estimates.rows[row][source] =
-          RowEstimate(target, row, [&](int column) { return shown[column - 1]; });
+  std::array<ShownRow, kScreenRows + 1> shown{};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      shown[row][column - 1] = target.Pack(picture.At(row, column));
     }
   }
-  return estimates;
+  Estimates e;
+  std::size_t staying = 0;
+  for (int row = 1; row <= target.Rows(); ++row) {
+    staying += e.rows[row][row] = RowEstimate(target, row, shown[row]);
+  }
+  if (staying <= kShiftEstimate) return std::nullopt;
+  e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
+  const auto shownAlike =
+      FirstAlike(target.Rows(), [&](int a, int b) { return shown[a] == shown[b]; });
+  for (int row = 1; row <= target.Rows(); ++row) {
+    for (int source = 1; source <= target.Rows(); ++source) {
+      const int first = e.alike[row];
+      const int firstSource = shownAlike[source];
+      e.rows[row][source] = first != row || firstSource != source
+                                ? e.rows[first][firstSource]
+                                : RowEstimate(target, row, shown[source]);
+    }
+  }
+  return e;
 }
 
 // The rows a shift brings in: blank in the background, or, at -1, showing
 // nothing known.
-void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& estimates) {
-  estimates.background = background;
-  const std::uint32_t blank = target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& e) {
+  e.background = background;
+  ShownRow blank;
+  blank.fill(target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
   for (int row = 1; row <= target.Rows(); ++row) {
-    const int first = estimates.alike[row];
-    estimates.rows[row][0] = first < row ? estimates.rows[first][0]
-                                         : RowEstimate(target, row, [&](int) { return blank; });
+    const int first = e.alike[row];
+    e.rows[row][0] = first < row ? e.rows[first][0] : RowEstimate(target, row, blank);
   }
 }
 
@@ -223,9 +211,9 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   if (picture.cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
   int lines = std::abs(shift.lines);
   if (shift.lines > 0) {
-    sequences::AppendInsertLines(out, lines);
+    sequences::AppendCsi(out, lines, sequences::kInsertLines);
   } else {
-    sequences::AppendDeleteLines(out, lines);
+    sequences::AppendCsi(out, lines, sequences::kDeleteLines);
   }
   picture.cursorRow = shift.top;
   picture.cursorColumn = kColumnUnknown;

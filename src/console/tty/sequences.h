@@ -56,40 +56,16 @@ void AppendCursorPosition(Out& out, int row, int column) {
   out.push_back('H');
 }
 
-template <class Out>
-void AppendRowPosition(Out& out, int row) {  // VPA: the column stays
-  AppendCsi(out, row, 'd');
-}
-
-template <class Out>
-void AppendColumnPosition(Out& out, int column) {  // CHA: the row stays
-  AppendCsi(out, column, 'G');
-}
-
-template <class Out>
-void AppendForward(Out& out, int columns) {  // CUF
-  AppendCsi(out, columns, 'C');
-}
-
-template <class Out>
-void AppendBackward(Out& out, int columns) {  // CUB
-  AppendCsi(out, columns, 'D');
-}
-
-template <class Out>
-void AppendEraseCharacters(Out& out, int count) {  // ECH: the cursor stays
-  AppendCsi(out, count, 'X');
-}
-
-template <class Out>
-void AppendEraseLine(Out& out) {  // EL: from the cursor to the end of the row
-  out += "\x1b[K";
-}
-
-template <class Out>
-void AppendEraseDisplay(Out& out) {  // ED: from the cursor to the end of the screen
-  out += "\x1b[J";
-}
+// The finals of the sequences that take one count.
+constexpr char kRowPosition = 'd';                    // VPA: the column stays
+constexpr char kColumnPosition = 'G';                 // CHA: the row stays
+constexpr char kForward = 'C';                        // CUF
+constexpr char kBackward = 'D';                       // CUB
+constexpr char kEraseCharacters = 'X';                // ECH: the cursor stays
+constexpr char kInsertLines = 'L';                    // IL at the cursor's row
+constexpr char kDeleteLines = 'M';                    // DL at the cursor's row
+constexpr std::string_view kEraseLine = "\x1b[K";     // EL: the rest of the row
+constexpr std::string_view kEraseDisplay = "\x1b[J";  // ED: the rest of the screen
 
 // DECSTBM for rows top to bottom (the top left out when it is 1); the
 // terminal then homes the cursor.
@@ -100,16 +76,6 @@ void AppendScrollRegion(Out& out, int top, int bottom) {
   out.push_back(';');
   AppendNumber(out, bottom);
   out.push_back('r');
-}
-
-template <class Out>
-void AppendInsertLines(Out& out, int count) {  // IL at the cursor's row
-  AppendCsi(out, count, 'L');
-}
-
-template <class Out>
-void AppendDeleteLines(Out& out, int count) {  // DL at the cursor's row
-  AppendCsi(out, count, 'M');
 }
 
 // SGR from one pen to another: only the parts that change, and nothing when
