@@ -24,7 +24,7 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
                          std::optional<CursorSpot> cursor)
     : screen_(screen), rows_(rows), table_(Table(charset)) {
   const std::uint8_t spaceKey = table_.keys[' '];
-  std::uint32_t foregrounds = 0;
+  std::uint32_t foregrounds = 0;  // the colours seen, as bit sets
   std::uint32_t backgrounds = 0;
   for (int index = 0; index < rows_ * kScreenColumns; ++index) {
     const lexiphon::Cell& cell = screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1);
@@ -34,8 +34,14 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     blank_[index] = blank;
     packed_[index] = Packed(key, cell.colours.foreground, cell.colours.background);
     masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
-    foregrounds |= 1U << (cell.colours.foreground & 15);
-    backgrounds |= 1U << background;
+    if ((foregrounds & (1U << (cell.colours.foreground & 15))) == 0) {
+      foregrounds |= 1U << (cell.colours.foreground & 15);
+      foregrounds_.push_back(static_cast<std::int8_t>(cell.colours.foreground));
+    }
+    if ((backgrounds & (1U << background)) == 0) {
+      backgrounds |= 1U << background;
+      backgrounds_.push_back(static_cast<std::int8_t>(background));
+    }
   }
   if (cursor) {
     const int index = Index(cursor->row, cursor->column);
@@ -62,14 +68,10 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     int below = blankBelow_[row + 1];
     blankBelow_[row] = static_cast<std::int8_t>(below == -2 || below == whole ? whole : -1);
   }
-  foregrounds_ = static_cast<std::uint16_t>(foregrounds);
-  backgrounds_ = static_cast<std::uint8_t>(backgrounds);
 }
 
 std::size_t PaintTarget::LeastAfterClear(int background) const {
-  std::size_t& least = leastAfterClear_[static_cast<std::size_t>(background & 7)];
-  if (least != kNotCounted) return least;
-  least = 0;
+  std::size_t least = 0;
   bool inRun = true;  // the clear leaves the cursor at the first cell
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -80,29 +82,6 @@ std::size_t PaintTarget::LeastAfterClear(int background) const {
     inRun = false;
   }
   return least;
-}
-
-// The colours of a set in the order they first appear on the rows.
-template <class ColourOf>
-std::vector<std::int8_t> PaintTarget::InOrder(unsigned set, ColourOf colourOf) const {
-  std::vector<std::int8_t> colours;
-  for (int index = 0; set != 0 && index < rows_ * kScreenColumns; ++index) {
-    int colour = colourOf(screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1));
-    if ((set & (1U << colour)) == 0) continue;
-    set &= ~(1U << colour);
-    colours.push_back(static_cast<std::int8_t>(colour));
-  }
-  return colours;
-}
-
-std::vector<std::int8_t> PaintTarget::Foregrounds() const {
-  return InOrder(foregrounds_,
-                 [](const lexiphon::Cell& cell) { return cell.colours.foreground & 15; });
-}
-
-std::vector<std::int8_t> PaintTarget::Backgrounds() const {
-  return InOrder(backgrounds_,
-                 [](const lexiphon::Cell& cell) { return cell.colours.background & 7; });
 }
 
 bool PaintTarget::Fits(Pen pen, int row, int column) const {

@@ -73,8 +73,8 @@ class PaintTarget {
   int BlankToEnd(int row, int column) const;
 
   // The colours the frame's cells use, in the order they first appear.
-  std::vector<std::int8_t> Foregrounds() const;
-  std::vector<std::int8_t> Backgrounds() const;
+  const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
+  const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
   // What painting after a clear in the background must send at least: the
   // glyph bytes of the cells a blank on it does not show, and a byte to
   // reach each run of them after the first.
@@ -96,8 +96,6 @@ class PaintTarget {
     std::array<std::uint8_t, 256> keys{};
   };
   static const GlyphTable& Table(Charset charset);
-  template <class ColourOf>
-  std::vector<std::int8_t> InOrder(unsigned set, ColourOf colourOf) const;
 
   const Screen& screen_;
   int rows_;
@@ -111,12 +109,8 @@ class PaintTarget {
   std::array<std::uint8_t, kScreenRows * kScreenColumns> blankRunEnd_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
-  static constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
-  mutable std::array<std::size_t, 8> leastAfterClear_{kNotCounted, kNotCounted, kNotCounted,
-                                                      kNotCounted, kNotCounted, kNotCounted,
-                                                      kNotCounted, kNotCounted};
-  std::uint16_t foregrounds_ = 0;  // the colours used, as bit sets
-  std::uint8_t backgrounds_ = 0;
+  std::vector<std::int8_t> foregrounds_;
+  std::vector<std::int8_t> backgrounds_;
 };
 
 }  // namespace lexiphon
