@@ -138,6 +138,8 @@ class Painter {
                 static_cast<std::uint8_t>(pen)};
   }
 
+  Node& Nodes(int id) { return nodes_[static_cast<std::size_t>(id)]; }
+  Pen Pens(int index) const { return pens_[static_cast<std::size_t>(index)]; }
   void FindChanges();
   void CollectPens();
   int PenIndex(Pen pen) const;
@@ -148,6 +150,8 @@ class Painter {
   void Expand(int id);
   void Write(const Node& node, int id);
   void Erase(const Node& node, int id);
+  void EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int background,
+                  std::vector<int>& into);
   int Add(const Node& node);
   void Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step);
   static PaintStep MoveStep(const CursorMove& move) {
@@ -193,17 +197,15 @@ void Painter::FindChanges() {
 // Every pen a way may hold: each foreground with each background that the
 // frame or the terminal has.
 void Painter::CollectPens() {
-  std::vector<std::int8_t> foregrounds{start_.pen.foreground};
-  std::vector<std::int8_t> backgrounds{start_.pen.background};
-  auto add = [](std::vector<std::int8_t>& list, const std::vector<std::int8_t>& values) {
-    for (std::int8_t value : values) {
-      if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
-    }
+  auto with = [](std::int8_t first, std::vector<std::int8_t> colours) {
+    std::erase(colours, first);
+    colours.insert(colours.begin(), first);
+    return colours;
   };
-  add(foregrounds, target_.Foregrounds());
-  add(backgrounds, target_.Backgrounds());
-  for (std::int8_t foreground : foregrounds) {
-    for (std::int8_t background : backgrounds) pens_.push_back(Pen{foreground, background});
+  for (std::int8_t foreground : with(start_.pen.foreground, target_.Foregrounds())) {
+    for (std::int8_t background : with(start_.pen.background, target_.Backgrounds())) {
+      pens_.push_back(Pen{foreground, background});
+    }
   }
 }
 
@@ -223,8 +225,8 @@ void Painter::Relax(int column, int pen, std::size_t cost, int parent, const Pai
   Node node = MakeNode(cost, parent, step, row_, column, pen);
   if (best < 0) {
     best = Add(node);
-  } else if (cost < nodes_[static_cast<std::size_t>(best)].cost) {
-    nodes_[static_cast<std::size_t>(best)] = node;
+  } else if (cost < Nodes(best).cost) {
+    Nodes(best) = node;
   }
 }
 
@@ -242,11 +244,11 @@ PaintPlan Painter::Solve() {
   std::size_t bestCost = 0;
   CursorMove bestMove;
   for (int id : candidates) {
-    const Node& node = nodes_[static_cast<std::size_t>(id)];
+    const Node& node = Nodes(id);
     CursorMove move;
     if (cursor_) {
       move = moves_.Cheapest(node.row, Known(node.column), cursor_->row, cursor_->column,
-                             pens_[static_cast<std::size_t>(node.pen)]);
+                             Pens(node.pen));
     }
     if (best < 0 || node.cost + move.cost < bestCost) {
       best = id;
@@ -256,9 +258,8 @@ PaintPlan Painter::Solve() {
   }
   PaintPlan plan;
   plan.cost = bestCost;
-  for (int id = best; nodes_[static_cast<std::size_t>(id)].parent >= 0;
-       id = nodes_[static_cast<std::size_t>(id)].parent) {
-    plan.steps.push_back(nodes_[static_cast<std::size_t>(id)].step);
+  for (int id = best; Nodes(id).parent >= 0; id = Nodes(id).parent) {
+    plan.steps.push_back(Nodes(id).step);
   }
   std::reverse(plan.steps.begin(), plan.steps.end());
   if (cursor_ && bestMove.cost > 0) plan.steps.push_back(MoveStep(bestMove));
@@ -274,11 +275,11 @@ void Painter::DropDominatedEnds() {
   std::array<std::uint32_t, 256> least;
   least.fill(UINT32_MAX);
   for (int id : ends_) {
-    const Node& end = nodes_[static_cast<std::size_t>(id)];
+    const Node& end = Nodes(id);
     least[end.pen] = std::min(least[end.pen], end.cost);
   }
   std::erase_if(ends_, [&](int id) {
-    const Node& end = nodes_[static_cast<std::size_t>(id)];
+    const Node& end = Nodes(id);
     return end.cost >= least[end.pen] + kLongestMove;
   });
 }
@@ -292,9 +293,8 @@ void Painter::PaintRow(int row) {
                -1);
   int first = NextChange(row, 1);
   for (int id : ends_) {
-    const Node& end = nodes_[static_cast<std::size_t>(id)];
-    CursorMove move = moves_.Cheapest(end.row, Known(end.column), row, first,
-                                      pens_[static_cast<std::size_t>(end.pen)]);
+    const Node& end = Nodes(id);
+    CursorMove move = moves_.Cheapest(end.row, Known(end.column), row, first, Pens(end.pen));
     Relax(first, end.pen, end.cost + move.cost, id, MoveStep(move));
   }
   const std::vector<int> entries = std::move(ends_);
@@ -341,12 +341,12 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
 // What painting the row backwards costs from the entry; with record, the
 // way is added as nodes and its end becomes one of the row's ends.
 std::size_t Painter::Backwards(int row, int entry, bool record) {
-  const Node& from = nodes_[static_cast<std::size_t>(entry)];
+  const Node& from = Nodes(entry);
   std::size_t cost = from.cost;
   int parent = entry;
   int column = Known(from.column);
   int fromRow = from.row;
-  Pen pen = pens_[static_cast<std::size_t>(from.pen)];
+  Pen pen = Pens(from.pen);
   auto step = [&](std::size_t added, const PaintStep& what, int at) {
     cost += added;
     if (record) parent = Add(MakeNode(cost, parent, what, row, at, PenIndex(pen)));
@@ -372,32 +372,20 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
 }
 
 void Painter::Expand(int id) {
-  const Node node = nodes_[static_cast<std::size_t>(id)];
-  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const Node node = Nodes(id);
+  const Pen pen = Pens(node.pen);
   const int row = node.row;
   const int column = node.column;
   const int change = column <= kScreenColumns ? NextChange(row, column) : 0;
   if (erasing_.below && column <= kScreenColumns && (change != 0 || changesBelow_[row])) {
-    int background = target_.BlankToEnd(row, column);
-    if (background >= 0) {
-      Pen erasing = WithBackground(pen, background);
-      finals_.push_back(Add(MakeNode(node.cost + PenChangeCost(pen, erasing) + kEraseCost, id,
-                                     Step(PaintStep::Kind::EraseBelow, erasing), row, column,
-                                     PenIndex(erasing))));
-    }
+    EraseToEnd(PaintStep::Kind::EraseBelow, node, id, target_.BlankToEnd(row, column), finals_);
   }
   if (change == 0) {
     ends_.push_back(id);
     return;
   }
   if (erasing_.line) {
-    int background = target_.BlankTail(row, column);
-    if (background >= 0) {
-      Pen erasing = WithBackground(pen, background);
-      ends_.push_back(
-          Add(MakeNode(node.cost + PenChangeCost(pen, erasing) + kEraseCost, id,
-                       Step(PaintStep::Kind::EraseLine, erasing), row, column, PenIndex(erasing))));
-    }
+    EraseToEnd(PaintStep::Kind::EraseLine, node, id, target_.BlankTail(row, column), ends_);
   }
   if (change > column) {
     CursorMove move = moves_.Cheapest(row, column, row, change, pen);
@@ -408,10 +396,20 @@ void Painter::Expand(int id) {
   if (erasing_.characters && target_.IsBlank(row, column)) Erase(node, id);
 }
 
+// The rest of the row or of the screen erased where it is all blank on one
+// background (at -1 it is not).
+void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int background,
+                         std::vector<int>& into) {
+  if (background < 0) return;
+  const Pen erasing = WithBackground(Pens(node.pen), background);
+  into.push_back(Add(MakeNode(node.cost + PenChangeCost(Pens(node.pen), erasing) + kEraseCost, id,
+                              Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
+}
+
 // The cell under the cursor changes: written with the pen if it fits, else
 // with its own colours or, for a blank, only its background changed.
 void Painter::Write(const Node& node, int id) {
-  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const Pen pen = Pens(node.pen);
   const std::size_t glyph = target_.Glyph(node.row, node.column).size();
   auto write = [&](Pen with) {
     Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id,
@@ -429,7 +427,7 @@ void Painter::Write(const Node& node, int id) {
 // A changed blank starts a run of blanks on one background inside the row:
 // erase the run, then move on to the next change.
 void Painter::Erase(const Node& node, int id) {
-  const Pen pen = pens_[static_cast<std::size_t>(node.pen)];
+  const Pen pen = Pens(node.pen);
   const int row = node.row;
   const int column = node.column;
   const int end = target_.BlankRunEnd(row, column);
