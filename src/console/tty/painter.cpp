@@ -317,36 +317,26 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   stretches_.clear();
   for (int column = NextChange(row, 1); column != 0;) {
     int end = column;
-    for (int next = NextChange(row, end + 1); next != 0 && next - end <= kRewriteLimit - 1;
-         next = NextChange(row, end + 1)) {
-      end = next;
+    while (end < kScreenColumns && NextChange(row, end + 1) != 0 &&
+           NextChange(row, end + 1) - end < kRewriteLimit) {
+      end = NextChange(row, end + 1);
     }
-    stretches_.emplace_back(column, end);
+    stretches_.emplace(stretches_.begin(), column, end);
     column = end < kScreenColumns ? NextChange(row, end + 1) : 0;
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
-  std::reverse(stretches_.begin(), stretches_.end());
-  int best = -1;
-  std::size_t bestCost = 0;
-  for (int id : entries) {
-    std::size_t cost = Backwards(row, id, false);
-    if (best < 0 || cost < bestCost) {
-      best = id;
-      bestCost = cost;
-    }
-  }
-  Backwards(row, best, true);
+  auto cheaper = [&](int a, int b) { return Backwards(row, a, false) < Backwards(row, b, false); };
+  Backwards(row, *std::min_element(entries.begin(), entries.end(), cheaper), true);
 }
 
 // What painting the row backwards costs from the entry; with record, the
 // way is added as nodes and its end becomes one of the row's ends.
 std::size_t Painter::Backwards(int row, int entry, bool record) {
-  const Node& from = Nodes(entry);
-  std::size_t cost = from.cost;
+  std::size_t cost = Nodes(entry).cost;
   int parent = entry;
-  int column = Known(from.column);
-  int fromRow = from.row;
-  Pen pen = Pens(from.pen);
+  int column = Known(Nodes(entry).column);
+  int fromRow = Nodes(entry).row;
+  Pen pen = Pens(Nodes(entry).pen);
   auto step = [&](std::size_t added, const PaintStep& what, int at) {
     cost += added;
     if (record) parent = Add(MakeNode(cost, parent, what, row, at, PenIndex(pen)));
@@ -354,7 +344,6 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
   for (auto [first, last] : stretches_) {
     CursorMove move = moves_.Cheapest(fromRow, column, row, first, pen);
     step(move.cost, MoveStep(move), first);
-    fromRow = row;
     for (int at = first; at <= last; ++at) {
       Pen with = pen;
       if (!target_.Fits(pen, row, at)) {
@@ -365,6 +354,7 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
       pen = with;
       step(added, Step(PaintStep::Kind::Write, with), at + 1);
     }
+    fromRow = row;
     column = Known(last + 1);
   }
   if (record) ends_.push_back(parent);
@@ -486,16 +476,13 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
       Blank(picture, row, column, std::min(column + step.count, kPastLastColumn));
       return;
     case PaintStep::Kind::EraseLine:
-      SendPen(step.pen, picture, out);
-      out += sequences::kEraseLine;
-      Blank(picture, row, column, kPastLastColumn);
-      return;
     case PaintStep::Kind::EraseBelow:
       SendPen(step.pen, picture, out);
-      out += sequences::kEraseDisplay;
+      const bool below = step.kind == PaintStep::Kind::EraseBelow;
+      out += below ? sequences::kEraseDisplay : sequences::kEraseLine;
       Blank(picture, row, column, kPastLastColumn);
-      for (int below = row + 1; below <= kScreenRows; ++below) {
-        Blank(picture, below, 1, kPastLastColumn);
+      for (int next = row + 1; below && next <= kScreenRows; ++next) {
+        Blank(picture, next, 1, kPastLastColumn);
       }
       return;
   }
@@ -537,8 +524,13 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
       break;
   }
   picture.cursorRow = move.toRow;
+  if (move.horizontal == Horizontal::Return || move.horizontal == Horizontal::ReturnRewrite) {
+    out.push_back('\r');
+    from = 1;
+  }
   switch (move.horizontal) {
     case Horizontal::None:
+    case Horizontal::Return:
       break;
     case Horizontal::Forward:
       sequences::AppendCsi(out, to - from, sequences::kForward);
@@ -553,14 +545,8 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
       sequences::AppendCsi(out, to, sequences::kColumnPosition);
       break;
     case Horizontal::Rewrite:
-      SendGlyphs(target, picture, move.toRow, from, to, out);
-      break;
-    case Horizontal::Return:
-      out.push_back('\r');
-      break;
     case Horizontal::ReturnRewrite:
-      out.push_back('\r');
-      SendGlyphs(target, picture, move.toRow, 1, to, out);
+      SendGlyphs(target, picture, move.toRow, from, to, out);
       break;
   }
   picture.cursorColumn = to;
