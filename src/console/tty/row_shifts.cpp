@@ -127,8 +127,7 @@ class Best {
 // Sums of the estimates over runs of rows, each in O(1) once built: of each
 // row where it stands, of each row brought in blank, and of each row showing
 // the one `lines` rows away.
-class RowSums {
- public:
+struct RowSums {
   RowSums(const Estimates& e, int rows) {
     for (int row = 1; row <= rows; ++row) {
       stay_[row] = stay_[row - 1] + static_cast<long>(e.rows[row][row]);
@@ -145,8 +144,6 @@ class RowSums {
   long Moved(int lines, int first, int last) const {
     return moved_[Shift(lines)][last] - moved_[Shift(lines)][first - 1];
   }
-
- private:
   static std::size_t Shift(int lines) { return static_cast<std::size_t>(lines + kScreenRows); }
   std::array<long, kScreenRows + 1> stay_{};
   std::array<long, kScreenRows + 1> blank_{};
