@@ -56,7 +56,6 @@ class Moves {
         consider(Vertical::LineFeeds, static_cast<std::size_t>(toRow - fromRow));
       }
     }
-    best.fromColumn = fromColumn;
     best.toRow = toRow;
     best.toColumn = toColumn;
     return best;

@@ -32,7 +32,6 @@ struct CursorMove {
   // Small, since the search keeps thousands of steps.
   Vertical vertical = Vertical::None;
   Horizontal horizontal = Horizontal::None;
-  std::int8_t fromColumn = kColumnUnknown;
   std::int8_t toRow = 1;
   std::int8_t toColumn = 1;
   std::uint8_t cost = 0;
@@ -62,9 +61,8 @@ struct PaintPlan {
 };
 
 // The cheapest plan from the picture to the target, with the erases
-// allowed. When
-// the cursor is to be shown, the plan ends with it at the spot, which must
-// be the target's.
+// allowed. When the cursor is to be shown, the plan ends with it at the
+// spot, which must be the target's.
 PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
                     std::optional<CursorSpot> cursor);
 

@@ -51,10 +51,6 @@ Pen MostCommonPen(const PaintTarget& target) {
   return best;
 }
 
-void FillPicture(Picture& picture, int background) {
-  picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
-}
-
 // The glyph bytes of the cells the picture does not show as the target has
 // them: what any painting from it must send at least.
 std::size_t GlyphBytesToWrite(const PaintTarget& target, const Picture& picture) {
@@ -146,7 +142,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     // Beyond the screen the clear is made in the terminal's default colours.
     return FullPaint(target, spot, wider_ || taller_ ? Pen{} : MostCommonPen(target));
   }
-  Choice best = Evaluate(target, spot, "", picture_);
+  Choice best{"", picture_, PlanPaint(target, picture_, erasing_, spot)};
   if (best.Cost() <= kLeastPrefix) return best;
   if (erasing_.below) {
     for (int background : target.Backgrounds()) {
@@ -158,15 +154,9 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     std::string prefix;
     SendShift(shift, after, wider_, prefix);
     if (prefix.size() + GlyphBytesToWrite(target, after) >= best.Cost()) continue;
-    better(best, Evaluate(target, spot, std::move(prefix), after));
+    better(best, Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)});
   }
   return best;
-}
-
-Renderer::Choice Renderer::Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot,
-                                    std::string prefix, const Picture& after) const {
-  PaintPlan plan = PlanPaint(target, after, erasing_, spot);
-  return Choice{std::move(prefix), after, std::move(plan)};
 }
 
 // Nothing is known of the terminal: the whole of it is cleared in the pen's
@@ -179,16 +169,17 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
   if (pen == Pen{}) {
     prefix += kDefaultColours;
   } else {
-    sequences::AppendPenReset(prefix, pen);
+    sequences::AppendPenChange(prefix, pen, pen, true);
   }
   prefix += sequences::kEraseDisplay;
   Picture after;
-  FillPicture(after, traits_.erase ? pen.background : -1);
+  after.cells.fill(
+      ShownCell{' ', -1, static_cast<std::int8_t>(traits_.erase ? pen.background : -1)});
   after.lineFeedReturns = traits_.lineFeedReturns;
   after.pen = pen;
   after.cursorRow = 1;
   after.cursorColumn = 1;
-  return Evaluate(target, spot, std::move(prefix), after);
+  return Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)};
 }
 
 // The whole screen erased in one background first, for a frame that shares
@@ -210,8 +201,8 @@ std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
   sequences::AppendPenChange(prefix, after.pen, pen);
   prefix += sequences::kEraseDisplay;
   after.pen = pen;
-  FillPicture(after, background);
-  return Evaluate(target, spot, std::move(prefix), after);
+  after.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  return Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)};
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {

@@ -72,8 +72,6 @@ class Renderer {
   struct Choice;
 
   Choice Cheapest(const PaintTarget& target, std::optional<CursorSpot> spot) const;
-  Choice Evaluate(const PaintTarget& target, std::optional<CursorSpot> spot, std::string prefix,
-                  const Picture& after) const;
   Choice FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot, Pen pen) const;
   std::optional<Choice> ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
                                    int background, std::size_t bound) const;

@@ -79,13 +79,14 @@ void AppendScrollRegion(Out& out, int top, int bottom) {
 }
 
 // SGR from one pen to another: only the parts that change, and nothing when
-// none does. The pen must be known; colours are always explicit.
+// none does; with reset, for a terminal whose state is not known, everything
+// reset and both parts set. Colours are always explicit.
 template <class Out>
-void AppendPenChange(Out& out, Pen from, Pen to) {
-  bool foreground = from.foreground != to.foreground;
-  bool background = from.background != to.background;
+void AppendPenChange(Out& out, Pen from, Pen to, bool reset = false) {
+  bool foreground = reset || from.foreground != to.foreground;
+  bool background = reset || from.background != to.background;
   if (!foreground && !background) return;
-  out += "\x1b[";
+  out += reset ? "\x1b[0;" : "\x1b[";
   if (foreground) {
     out.push_back(to.foreground < 8 ? '3' : '9');
     out.push_back(static_cast<char>('0' + to.foreground % 8));
@@ -95,18 +96,6 @@ void AppendPenChange(Out& out, Pen from, Pen to) {
     out.push_back('4');
     out.push_back(static_cast<char>('0' + to.background % 8));
   }
-  out.push_back('m');
-}
-
-// SGR that resets everything and sets a pen, for a terminal whose state is
-// not known.
-template <class Out>
-void AppendPenReset(Out& out, Pen to) {
-  out += "\x1b[0;";
-  out.push_back(to.foreground < 8 ? '3' : '9');
-  out.push_back(static_cast<char>('0' + to.foreground % 8));
-  out += ";4";
-  out.push_back(static_cast<char>('0' + to.background % 8));
   out.push_back('m');
 }
 
