@@ -237,18 +237,15 @@ PaintPlan Painter::Solve() {
   for (int row = 1; row <= target_.Rows(); ++row) {
     if (NextChange(row, 1) != 0) PaintRow(row);
   }
-  std::vector<int> candidates = ends_;
-  candidates.insert(candidates.end(), finals_.begin(), finals_.end());
+  ends_.insert(ends_.end(), finals_.begin(), finals_.end());
   int best = -1;
   std::size_t bestCost = 0;
   CursorMove bestMove;
-  for (int id : candidates) {
+  for (int id : ends_) {
     const Node& node = Nodes(id);
-    CursorMove move;
-    if (cursor_) {
-      move = moves_.Cheapest(node.row, Known(node.column), cursor_->row, cursor_->column,
-                             Pens(node.pen));
-    }
+    const CursorMove move = cursor_ ? moves_.Cheapest(node.row, Known(node.column), cursor_->row,
+                                                      cursor_->column, Pens(node.pen))
+                                    : CursorMove{};
     if (best < 0 || node.cost + move.cost < bestCost) {
       best = id;
       bestCost = node.cost + move.cost;

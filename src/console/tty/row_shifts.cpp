@@ -177,13 +177,9 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
   Best best(count);
   std::optional<Estimates> estimates = EstimateRows(target, picture);
   if (!estimates) return {};
-  if (erase) {
-    for (int background : target.Backgrounds()) {
-      EstimateBroughtIn(target, background, *estimates);
-      ScoreShifts(*estimates, target.Rows(), best);
-    }
-  } else {
-    EstimateBroughtIn(target, -1, *estimates);
+  const std::vector<std::int8_t> unknown{-1};
+  for (int background : erase ? target.Backgrounds() : unknown) {
+    EstimateBroughtIn(target, background, *estimates);
     ScoreShifts(*estimates, target.Rows(), best);
   }
   return best.Shifts();
@@ -206,24 +202,18 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
     picture.cursorColumn = 1;
   }
   if (picture.cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
-  int lines = std::abs(shift.lines);
-  if (shift.lines > 0) {
-    sequences::AppendCsi(out, lines, sequences::kInsertLines);
-  } else {
-    sequences::AppendCsi(out, lines, sequences::kDeleteLines);
-  }
+  const int lines = std::abs(shift.lines);
+  const bool down = shift.lines > 0;
+  sequences::AppendCsi(out, lines, down ? sequences::kInsertLines : sequences::kDeleteLines);
   picture.cursorRow = shift.top;
   picture.cursorColumn = kColumnUnknown;
 
   const ShownCell blank{' ', -1, static_cast<std::int8_t>(shift.background)};
   auto row = [&](int r) { return picture.cells.begin() + (r - 1) * kScreenColumns; };
-  if (shift.lines > 0) {
-    std::copy_backward(row(shift.top), row(shift.bottom - lines + 1), row(shift.bottom + 1));
-    std::fill(row(shift.top), row(shift.top + lines), blank);
-  } else {
-    std::copy(row(shift.top + lines), row(shift.bottom + 1), row(shift.top));
-    std::fill(row(shift.bottom - lines + 1), row(shift.bottom + 1), blank);
-  }
+  std::rotate(row(shift.top), row(down ? shift.bottom - lines + 1 : shift.top + lines),
+              row(shift.bottom + 1));
+  const int firstIn = down ? shift.top : shift.bottom - lines + 1;
+  std::fill(row(firstIn), row(firstIn + lines), blank);
 }
 
 }  // namespace lexiphon
