@@ -70,16 +70,26 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   }
 }
 
-std::size_t PaintTarget::LeastAfterClear(int background) const {
+std::size_t PaintTarget::LeastToPaint(const Picture& picture) const {
   std::size_t least = 0;
-  bool inRun = true;  // the clear leaves the cursor at the first cell
+  bool first = true;  // the cursor may stand at the first run already
   for (int row = 1; row <= rows_; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const bool shown = IsBlank(row, column) && ColoursAt(row, column).background == background;
-      if (!shown) least += Glyph(row, column).size() + (inRun ? 0 : 1);
-      inRun = !shown;
+    int previousEnd = 0;  // the last column of the run before on the row
+    int start = 0;        // the first column of the run the cells are in, 0 outside one
+    bool ink = false;     // whether that run has more than blanks
+    for (int column = 1; column <= kScreenColumns + 1; ++column) {
+      if (column <= kScreenColumns && !Shows(picture.At(row, column), row, column)) {
+        least += Glyph(row, column).size();
+        ink = (start != 0 && ink) || !IsBlank(row, column);
+        if (start == 0) start = column;
+      } else if (start != 0) {
+        if (ink && !first)
+          least += previousEnd == 0 ? 1 : std::min({3, start - previousEnd - 1, start});
+        first = first && !ink;
+        previousEnd = column - 1;
+        start = 0;
+      }
     }
-    inRun = false;
   }
   return least;
 }

@@ -75,10 +75,12 @@ class PaintTarget {
   // The colours the frame's cells use, in the order they first appear.
   const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
-  // What painting after a clear in the background must send at least: the
-  // glyph bytes of the cells a blank on it does not show, and a byte to
-  // reach each run of them after the first.
-  std::size_t LeastAfterClear(int background) const;
+  // What painting the target over the picture must send at least: the
+  // glyphs of the cells it does not show, and the way to each run of them
+  // with more than blanks after the first: a byte from another row, else the
+  // cells since the run before, three bytes, or a return and the cells
+  // before it, whichever is least.
+  std::size_t LeastToPaint(const Picture& picture) const;
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }

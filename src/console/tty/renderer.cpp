@@ -51,20 +51,6 @@ Pen MostCommonPen(const PaintTarget& target) {
   return best;
 }
 
-// The glyph bytes of the cells the picture does not show as the target has
-// them: what any painting from it must send at least.
-std::size_t GlyphBytesToWrite(const PaintTarget& target, const Picture& picture) {
-  std::size_t bytes = 0;
-  for (int row = 1; row <= target.Rows(); ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!target.Shows(picture.At(row, column), row, column)) {
-        bytes += target.Glyph(row, column).size();
-      }
-    }
-  }
-  return bytes;
-}
-
 // Whether the plan writes or erases anything, beyond placing a visible
 // cursor at its end.
 bool Draws(const PaintPlan& plan, bool cursorShown) {
@@ -153,7 +139,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     Picture after = picture_;
     std::string prefix;
     SendShift(shift, after, wider_, prefix);
-    if (prefix.size() + GlyphBytesToWrite(target, after) >= best.Cost()) continue;
+    if (prefix.size() + target.LeastToPaint(after) >= best.Cost()) continue;
     better(best, Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)});
   }
   return best;
@@ -188,20 +174,15 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
 std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
                                                      std::optional<CursorSpot> spot, int background,
                                                      std::size_t bound) const {
-  const CursorMove home = CheapestMove(target, picture_, 1, 1);
-  Pen pen{picture_.pen.foreground, static_cast<std::int8_t>(background)};
-  if (home.cost + sequences::PenChangeCost(picture_.pen, pen) + kLeastPrefix +
-          target.LeastAfterClear(background) >=
-      bound) {
-    return std::nullopt;
-  }
   Picture after = picture_;
   std::string prefix;
-  SendMove(home, target, after, prefix);
+  SendMove(CheapestMove(target, after, 1, 1), target, after, prefix);
+  Pen pen{after.pen.foreground, static_cast<std::int8_t>(background)};
   sequences::AppendPenChange(prefix, after.pen, pen);
   prefix += sequences::kEraseDisplay;
   after.pen = pen;
   after.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  if (prefix.size() + target.LeastToPaint(after) >= bound) return std::nullopt;
   return Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)};
 }
 
