@@ -55,7 +55,16 @@ struct Estimates {
 // Nothing when even all the rows painted where they stand cost no more than
 // a shift: no shift can save anything. Rows alike, in the target or on the
 // terminal, cost alike: each pair of different rows is estimated once.
-std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture) {
+ShownRow BlankRow(const PaintTarget& target, int background) {
+  ShownRow blank;
+  blank.fill(target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
+  return blank;
+}
+
+// Nothing either where no changed row would cost less showing another row
+// or a blank one: every shift then loses.
+std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
+                                      const std::vector<std::int8_t>& fills) {
   std::array<ShownRow, kScreenRows + 1> shown{};
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -68,6 +77,19 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
     staying += e.rows[row][row] = RowEstimate(target, row, shown[row]);
   }
   if (staying <= kShiftEstimate) return std::nullopt;
+  auto gains = [&](int row) {
+    for (int source = 1; source <= target.Rows(); ++source) {
+      if (RowEstimate(target, row, shown[source]) < e.rows[row][row]) return true;
+    }
+    return std::any_of(fills.begin(), fills.end(), [&](int fill) {
+      return RowEstimate(target, row, BlankRow(target, fill)) < e.rows[row][row];
+    });
+  };
+  bool someGain = false;
+  for (int row = 1; row <= target.Rows() && !someGain; ++row) {
+    someGain = e.rows[row][row] > 0 && gains(row);
+  }
+  if (!someGain) return std::nullopt;
   e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
   const auto shownAlike =
       FirstAlike(target.Rows(), [&](int a, int b) { return shown[a] == shown[b]; });
@@ -87,8 +109,7 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
 // nothing known.
 void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& e) {
   e.background = background;
-  ShownRow blank;
-  blank.fill(target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
+  const ShownRow blank = BlankRow(target, background);
   for (int row = 1; row <= target.Rows(); ++row) {
     const int first = e.alike[row];
     e.rows[row][0] = first < row ? e.rows[first][0] : RowEstimate(target, row, blank);
@@ -175,10 +196,11 @@ void ScoreShifts(const Estimates& e, int rows, Best& best) {
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
   Best best(count);
-  std::optional<Estimates> estimates = EstimateRows(target, picture);
-  if (!estimates) return {};
   const std::vector<std::int8_t> unknown{-1};
-  for (int background : erase ? target.Backgrounds() : unknown) {
+  const std::vector<std::int8_t>& fills = erase ? target.Backgrounds() : unknown;
+  std::optional<Estimates> estimates = EstimateRows(target, picture, fills);
+  if (!estimates) return {};
+  for (int background : fills) {
     EstimateBroughtIn(target, background, *estimates);
     ScoreShifts(*estimates, target.Rows(), best);
   }
