@@ -94,6 +94,18 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture) const {
   return least;
 }
 
+std::size_t PaintTarget::InkBytes() const {
+  std::size_t bytes = 0;
+  for (int index = 0; index < rows_ * kScreenColumns; ++index) {
+    if (!blank_[index])
+      bytes +=
+          table_
+              .glyphs[screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1).character]
+              .size();
+  }
+  return bytes;
+}
+
 bool PaintTarget::Fits(Pen pen, int row, int column) const {
   const lexiphon::Cell& cell = Cell(row, column);
   return pen.background == cell.colours.background &&

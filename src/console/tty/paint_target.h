@@ -81,6 +81,9 @@ class PaintTarget {
   // cells since the run before, three bytes, or a return and the cells
   // before it, whichever is least.
   std::size_t LeastToPaint(const Picture& picture) const;
+  // The glyph bytes of the cells that are no blanks: what painting after a
+  // clear must write at least.
+  std::size_t InkBytes() const;
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }

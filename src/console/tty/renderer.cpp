@@ -130,7 +130,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   }
   Choice best{"", picture_, PlanPaint(target, picture_, erasing_, spot)};
   if (best.Cost() <= kLeastPrefix) return best;
-  if (erasing_.below) {
+  if (erasing_.below && kLeastPrefix + target.InkBytes() < best.Cost()) {
     for (int background : target.Backgrounds()) {
       if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
     }
