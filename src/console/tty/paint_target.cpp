@@ -70,7 +70,7 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   }
 }
 
-std::size_t PaintTarget::LeastToPaint(const Picture& picture) const {
+std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) const {
   std::size_t least = 0;
   bool first = true;  // the cursor may stand at the first run already
   for (int row = 1; row <= rows_; ++row) {
@@ -79,7 +79,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture) const {
     bool ink = false;     // whether that run has more than blanks
     for (int column = 1; column <= kScreenColumns + 1; ++column) {
       if (column <= kScreenColumns && !Shows(picture.At(row, column), row, column)) {
-        least += Glyph(row, column).size();
+        if (!erasing || !IsBlank(row, column)) least += Glyph(row, column).size();
         ink = (start != 0 && ink) || !IsBlank(row, column);
         if (start == 0) start = column;
       } else if (start != 0) {

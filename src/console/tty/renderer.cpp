@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 
 #include "console/tty/row_shifts.h"
@@ -30,6 +31,8 @@ constexpr std::size_t kSynchronizeFrom = 512;
 constexpr std::size_t kShiftsTried = 3;
 // A clear or a shift sends its ED, IL or DL at least.
 constexpr std::size_t kLeastPrefix = 3;
+// A frame whose painting may send less than this is painted first.
+constexpr std::size_t kSmallFrame = 64;
 // The colour pair of most of the frame's cells, which a first paint clears
 // with.
 Pen MostCommonPen(const PaintTarget& target) {
@@ -117,38 +120,60 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
   bell_ = false;
 }
 
-// Painting over what the terminal shows, after clearing it first, or after
-// the shifts that promise most: whichever sends the fewest bytes.
+// One search over the ways a frame may start: painting over what the
+// terminal shows, after a clear in each background, or after each promising
+// shift. Each way is weighed by its prefix and the least its painting must
+// send, and painted out cheapest first, only while it could still beat the
+// best so far; of equal costs the earlier way wins. A frame that may be
+// small is painted over what the terminal shows first, which can end the
+// search at once.
 Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
                                     std::optional<CursorSpot> spot) const {
-  auto better = [](Choice& best, Choice candidate) {
-    if (candidate.Cost() < best.Cost()) best = std::move(candidate);
-  };
   if (fullPaint_) {
     // Beyond the screen the clear is made in the terminal's default colours.
     return FullPaint(target, spot, wider_ || taller_ ? Pen{} : MostCommonPen(target));
   }
-  Choice best{"", picture_, PlanPaint(target, picture_, erasing_, spot)};
-  if (best.Cost() <= kLeastPrefix) return best;
-  if (erasing_.below && kLeastPrefix + target.InkBytes() < best.Cost()) {
-    for (int background : target.Backgrounds()) {
-      if (auto clear = ClearFirst(target, spot, background, best.Cost())) better(best, *clear);
+  std::vector<Choice> ways{{"", picture_, {}}};
+  std::vector<std::size_t> least{target.LeastToPaint(picture_, erasing_.characters)};
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t bestWay = kNone;
+  auto paint = [&](std::size_t way) {
+    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot);
+    if (bestWay == kNone || ways[way].Cost() < ways[bestWay].Cost() ||
+        (ways[way].Cost() == ways[bestWay].Cost() && way < bestWay)) {
+      bestWay = way;
     }
+  };
+  if (least[0] < kSmallFrame) {
+    paint(0);
+    if (ways[0].Cost() <= kLeastPrefix) return ways[0];
+  }
+  auto add = [&](Choice way) {
+    least.push_back(way.prefix.size() + target.LeastToPaint(way.picture, erasing_.characters));
+    ways.push_back(std::move(way));
+  };
+  if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
+    for (int background : target.Backgrounds()) add(Cleared(target, background));
   }
   for (const RowShift& shift : PromisingShifts(target, picture_, erasing_.line, kShiftsTried)) {
-    Picture after = picture_;
-    std::string prefix;
-    SendShift(shift, after, wider_, prefix);
-    if (prefix.size() + target.LeastToPaint(after) >= best.Cost()) continue;
-    better(best, Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)});
+    Choice shifted{"", picture_, {}};
+    SendShift(shift, shifted.picture, wider_, shifted.prefix);
+    add(std::move(shifted));
   }
-  return best;
+  std::vector<std::size_t> order(ways.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return least[a] < least[b]; });
+  for (std::size_t way : order) {
+    if (way == bestWay) continue;
+    if (bestWay != kNone && (least[way] > ways[bestWay].Cost() ||
+                             (least[way] == ways[bestWay].Cost() && way > bestWay))) {
+      continue;
+    }
+    paint(way);
+  }
+  return std::move(ways[bestWay]);
 }
 
-// Nothing is known of the terminal: the whole of it is cleared in the pen's
-// colours, which its blanks then show where erasing takes them, and every
-// cell is painted where it does not. The pen of the terminal's defaults
-// clears a terminal larger than the screen.
 Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot,
                                      Pen pen) const {
   std::string prefix(kTakeOver);
@@ -169,21 +194,17 @@ Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<Cu
 }
 
 // The whole screen erased in one background first, for a frame that shares
-// little with what the terminal shows; nothing when even writing no more
-// than the cells the erase leaves wrong would cost the bound or more.
-std::optional<Renderer::Choice> Renderer::ClearFirst(const PaintTarget& target,
-                                                     std::optional<CursorSpot> spot, int background,
-                                                     std::size_t bound) const {
-  Picture after = picture_;
-  std::string prefix;
-  SendMove(CheapestMove(target, after, 1, 1), target, after, prefix);
+// little with what the terminal shows.
+Renderer::Choice Renderer::Cleared(const PaintTarget& target, int background) const {
+  Choice cleared{"", picture_, {}};
+  Picture& after = cleared.picture;
+  SendMove(CheapestMove(target, after, 1, 1), target, after, cleared.prefix);
   Pen pen{after.pen.foreground, static_cast<std::int8_t>(background)};
-  sequences::AppendPenChange(prefix, after.pen, pen);
-  prefix += sequences::kEraseDisplay;
+  sequences::AppendPenChange(cleared.prefix, after.pen, pen);
+  cleared.prefix += sequences::kEraseDisplay;
   after.pen = pen;
   after.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
-  if (prefix.size() + target.LeastToPaint(after) >= bound) return std::nullopt;
-  return Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)};
+  return cleared;
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {

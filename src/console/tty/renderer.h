@@ -73,8 +73,7 @@ class Renderer {
 
   Choice Cheapest(const PaintTarget& target, std::optional<CursorSpot> spot) const;
   Choice FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot, Pen pen) const;
-  std::optional<Choice> ClearFirst(const PaintTarget& target, std::optional<CursorSpot> spot,
-                                   int background, std::size_t bound) const;
+  Choice Cleared(const PaintTarget& target, int background) const;
   void PlaceCursor(CursorShape cursor, std::string& out);
   void RewriteCursorCell(std::string& out);
   void SetShape(CursorShape shape, std::string& out);
