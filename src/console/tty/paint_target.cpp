@@ -1,3 +1,5 @@
+// The frame's cells packed for comparison, the runs of blanks and the
+// colours, built in one pass; and the least bytes a painting must send.
 #include "console/tty/paint_target.h"
 
 #include <algorithm>
@@ -115,7 +117,7 @@ bool PaintTarget::Fits(Pen pen, int row, int column) const {
 std::size_t PaintTarget::RewriteCost(Pen pen, int row, int from, int to) const {
   std::size_t bytes = 0;
   for (int column = from; column < to; ++column) {
-    if (!Fits(pen, row, column)) return std::string_view::npos;
+    if (!Fits(pen, row, column)) return kScreenColumns * 4;
     bytes += Glyph(row, column).size();
   }
   return bytes;

@@ -59,8 +59,8 @@ class PaintTarget {
   }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const;
-  // The bytes that write cells [from, to) of a row with the pen, or npos
-  // when one of them needs another pen.
+  // The bytes that write cells [from, to) of a row with the pen, or more
+  // than any move costs when one of them needs another pen.
   std::size_t RewriteCost(Pen pen, int row, int from, int to) const;
 
   // The first column after the run of blanks that starts at the cell, all

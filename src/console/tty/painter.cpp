@@ -1,3 +1,8 @@
+// A shortest path through the changed rows, top to bottom: nodes are the
+// cursor's column and the pen on a row, each step a cursor move, a write or
+// an erase; between rows a way a whole cursor position dearer than another
+// with its pen is dropped, and each row may also be painted from its right
+// end back.
 #include "console/tty/painter.h"
 
 #include <algorithm>
@@ -52,7 +57,9 @@ class Moves {
       consider(Vertical::None, 0);
     } else {
       consider(Vertical::RowPosition, CsiCost(toRow));
-      if (toRow > fromRow && LineFeedsStayInRegion(fromRow, toRow)) {
+      // A line feed on the region's last row would scroll the region.
+      const int bottom = picture_.regionBottom;
+      if (toRow > fromRow && (bottom == 0 || !(fromRow <= bottom && bottom < toRow))) {
         consider(Vertical::LineFeeds, static_cast<std::size_t>(toRow - fromRow));
       }
     }
@@ -77,7 +84,8 @@ class Moves {
       if (to == from) consider(Horizontal::None, 0);
       if (to > from) {
         consider(Horizontal::Forward, CsiCost(to - from));
-        if (to - from <= kRewriteLimit) consider(Horizontal::Rewrite, Rewrite(pen, row, from, to));
+        if (to - from <= kRewriteLimit)
+          consider(Horizontal::Rewrite, target_.RewriteCost(pen, row, from, to));
       }
       if (to < from) {
         consider(Horizontal::Backspaces, static_cast<std::size_t>(from - to));
@@ -87,20 +95,9 @@ class Moves {
     if (to == 1) {
       consider(Horizontal::Return, 1);
     } else if (to - 1 <= kRewriteLimit) {
-      consider(Horizontal::ReturnRewrite, 1 + Rewrite(pen, row, 1, to));
+      consider(Horizontal::ReturnRewrite, 1 + target_.RewriteCost(pen, row, 1, to));
     }
     return best;
-  }
-
-  std::size_t Rewrite(Pen pen, int row, int from, int to) const {
-    std::size_t cost = target_.RewriteCost(pen, row, from, to);
-    return cost == std::string_view::npos ? static_cast<std::size_t>(-1) / 2 : cost;
-  }
-
-  // A line feed on the region's last row scrolls the region.
-  bool LineFeedsStayInRegion(int from, int to) const {
-    int bottom = picture_.regionBottom;
-    return bottom == 0 || !(from <= bottom && bottom < to);
   }
 
   const PaintTarget& target_;

@@ -1,3 +1,7 @@
+// The frame's search: painting over what the terminal shows, after a clear
+// in each background, or after each promising row shift, each weighed by
+// its prefix and a lower bound of what its painting must send, and painted
+// out cheapest first while it could still win (painter.cpp).
 #include "console/tty/renderer.h"
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 // Brings a terminal up to date with the screen model. Pure: it keeps a copy
 // of what the terminal shows and turns the difference to a new screen into
-// the fewest terminal bytes it finds, counted, among painting the changed
-// cells, clearing first, and shifting rows with a scrolling region.
+// the fewest terminal bytes it finds, counted, in one search over the ways
+// a frame may start (as it stands, cleared in a background, rows shifted
+// with a scrolling region), each painted out by the painter only while a
+// lower bound of its bytes could still beat the best found.
 #pragma once
 
 #include <cstdint>

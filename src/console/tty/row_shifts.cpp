@@ -1,3 +1,6 @@
+// Row shifts: each pair of a target row and a row on the terminal estimated
+// once (rows alike cost alike), only where some changed row would gain;
+// every region and distance scored from sums along each distance.
 #include "console/tty/row_shifts.h"
 
 #include <algorithm>
