@@ -20,7 +20,8 @@ using Horizontal = CursorMove::Horizontal;
 // takes at most five bytes on an 80-column screen.
 constexpr int kRewriteLimit = 5;
 constexpr int kPastLastColumn = kScreenColumns + 1;
-constexpr std::size_t kEraseCost = 3;  // EL and ED
+constexpr std::size_t kEraseCost = 3;    // EL and ED
+constexpr std::size_t kLongestMove = 8;  // CSI 25;80H
 // Room for the ways a whole screen's search keeps, so that it rarely grows.
 constexpr std::size_t kNodesReserved = 8192;
 
@@ -172,7 +173,8 @@ class Painter {
   std::vector<Node> nodes_;
   std::vector<int> ends_;    // where each way through the rows so far stands
   std::vector<int> finals_;  // ways that erased the rest of the screen
-  std::vector<int> best_;    // the cheapest node per column and pen on the row being painted
+  std::size_t leastFinal_ = static_cast<std::size_t>(-1) / 2;
+  std::vector<int> best_;  // the cheapest node per column and pen on the row being painted
   int row_ = 0;
   // The row's stretches of changes, from the right, for painting it backwards.
   std::vector<std::pair<int, int>> stretches_;
@@ -218,10 +220,11 @@ int Painter::Add(const Node& node) {
 // so a cheaper way there takes its place.
 void Painter::Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step) {
   int& best = best_[static_cast<std::size_t>(column * static_cast<int>(pens_.size()) + pen)];
-  Node node = MakeNode(cost, parent, step, row_, column, pen);
+  if (best >= 0 && cost >= Nodes(best).cost) return;
+  const Node node = MakeNode(cost, parent, step, row_, column, pen);
   if (best < 0) {
     best = Add(node);
-  } else if (cost < Nodes(best).cost) {
+  } else {
     Nodes(best) = node;
   }
 }
@@ -264,7 +267,6 @@ PaintPlan Painter::Solve() {
 // go anywhere the first goes next for that.
 void Painter::DropDominatedEnds() {
   if (ends_.size() < 2) return;
-  constexpr std::uint32_t kLongestMove = 8;  // CSI 25;80H
   std::array<std::uint32_t, 256> least;
   least.fill(UINT32_MAX);
   for (int id : ends_) {
@@ -385,8 +387,14 @@ void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int bac
                          std::vector<int>& into) {
   if (background < 0) return;
   const Pen erasing = WithBackground(Pens(node.pen), background);
-  into.push_back(Add(MakeNode(node.cost + PenChangeCost(Pens(node.pen), erasing) + kEraseCost, id,
-                              Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
+  const std::size_t cost = node.cost + PenChangeCost(Pens(node.pen), erasing) + kEraseCost;
+  // An end of the painting a cursor position dearer than another never wins.
+  if (kind == PaintStep::Kind::EraseBelow) {
+    if (cost > leastFinal_ + kLongestMove) return;
+    leastFinal_ = std::min(leastFinal_, cost);
+  }
+  into.push_back(
+      Add(MakeNode(cost, id, Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
 }
 
 // The cell under the cursor changes: written with the pen if it fits, else
