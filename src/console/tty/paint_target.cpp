@@ -108,21 +108,6 @@ std::size_t PaintTarget::InkBytes() const {
   return bytes;
 }
 
-bool PaintTarget::Fits(Pen pen, int row, int column) const {
-  const lexiphon::Cell& cell = Cell(row, column);
-  return pen.background == cell.colours.background &&
-         (IsBlank(row, column) || pen.foreground == cell.colours.foreground);
-}
-
-std::size_t PaintTarget::RewriteCost(Pen pen, int row, int from, int to) const {
-  std::size_t bytes = 0;
-  for (int column = from; column < to; ++column) {
-    if (!Fits(pen, row, column)) return kScreenColumns * 4;
-    bytes += Glyph(row, column).size();
-  }
-  return bytes;
-}
-
 int PaintTarget::BlankToEnd(int row, int column) const {
   int tail = BlankTail(row, column);
   int below = blankBelow_[row];

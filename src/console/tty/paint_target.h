@@ -58,10 +58,21 @@ class PaintTarget {
            std::equal(&masks_[at(a)], &masks_[at(a)] + kScreenColumns, &masks_[at(b)]);
   }
   // Whether writing the cell with the pen makes it look right.
-  bool Fits(Pen pen, int row, int column) const;
+  bool Fits(Pen pen, int row, int column) const {
+    const lexiphon::Cell& cell = Cell(row, column);
+    return pen.background == cell.colours.background &&
+           (IsBlank(row, column) || pen.foreground == cell.colours.foreground);
+  }
   // The bytes that write cells [from, to) of a row with the pen, or more
   // than any move costs when one of them needs another pen.
-  std::size_t RewriteCost(Pen pen, int row, int from, int to) const;
+  std::size_t RewriteCost(Pen pen, int row, int from, int to) const {
+    std::size_t bytes = 0;
+    for (int column = from; column < to; ++column) {
+      if (!Fits(pen, row, column)) return kScreenColumns * 4;
+      bytes += Glyph(row, column).size();
+    }
+    return bytes;
+  }
 
   // The first column after the run of blanks that starts at the cell, all
   // on its background; kScreenColumns + 1 when the run reaches the end.
