@@ -74,24 +74,34 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
 
 std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) const {
   std::size_t least = 0;
-  bool first = true;  // the cursor may stand at the first run already
+  bool first = true;  // the cursor may stand on the first row to paint already
   for (int row = 1; row <= rows_; ++row) {
     int previousEnd = 0;  // the last column of the run before on the row
     int start = 0;        // the first column of the run the cells are in, 0 outside one
     bool ink = false;     // whether that run has more than blanks
+    // The ways to the row's inked runs; whichever is dearest may come from
+    // the row above instead, for a byte.
+    int ways = 0;
+    int dearest = 0;
     for (int column = 1; column <= kScreenColumns + 1; ++column) {
       if (column <= kScreenColumns && !Shows(picture.At(row, column), row, column)) {
         if (!erasing || !IsBlank(row, column)) least += Glyph(row, column).size();
         ink = (start != 0 && ink) || !IsBlank(row, column);
         if (start == 0) start = column;
       } else if (start != 0) {
-        if (ink && !first)
-          least += previousEnd == 0 ? 1 : std::min({3, start - previousEnd - 1, start});
-        first = first && !ink;
+        if (ink) {
+          const int gap = previousEnd == 0 ? 3 : start - previousEnd - 1;
+          const int way = std::min({3, gap, start});
+          ways += way;
+          dearest = std::max(dearest, way);
+        }
         previousEnd = column - 1;
         start = 0;
       }
     }
+    if (dearest == 0) continue;
+    least += static_cast<std::size_t>(ways - dearest + (first ? 0 : 1));
+    first = false;
   }
   return least;
 }
