@@ -97,7 +97,7 @@ std::unique_ptr<Program> MakeProgram(std::unique_ptr<ScriptedDevice> device,
   LoadLetterTable(*program);
   DialedNumber& number = program->dialedNumber;
   for (int i = 0; i < 7; ++i) {
-    number.digitValues[i] = static_cast<std::int16_t>(digits[i] - '0');
+    number.digitValues[i] = digits[i] - '0';
     number.digitTexts[i] = std::string(1, digits[i]);
   }
   number.displayText = std::string(digits.substr(0, 3)) + "-" + std::string(digits.substr(3));

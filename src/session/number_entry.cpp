@@ -1,6 +1,5 @@
 #include "session/number_entry.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "console/key.h"
@@ -38,7 +37,7 @@ void TakeBackDigit(Console& console, int digitIndex) {
 void AcceptDigit(Program& program, int digitIndex, char key) {
   DialedNumber& number = program.dialedNumber;
   number.digitTexts[digitIndex - 1] = key;
-  number.digitValues[digitIndex - 1] = static_cast<std::int16_t>(key - '0');
+  number.digitValues[digitIndex - 1] = key - '0';
   Console& console = program.console;
   MoveToDigit(console, digitIndex);
   console.WriteText(std::string_view(&key, 1));

@@ -55,17 +55,18 @@ struct Estimates {
   std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
 };
 
-// Nothing when even all the rows painted where they stand cost no more than
-// a shift: no shift can save anything. Rows alike, in the target or on the
-// terminal, cost alike: each pair of different rows is estimated once.
+// A row of blanks in the background (-1: nothing known), as a shift brings in.
 ShownRow BlankRow(const PaintTarget& target, int background) {
   ShownRow blank;
   blank.fill(target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
   return blank;
 }
 
-// Nothing either where no changed row would cost less showing another row
-// or a blank one: every shift then loses.
+// Nothing when even all the rows painted where they stand cost no more than
+// a shift: no shift can save anything. Nothing either where no changed row
+// would cost less showing another row or a blank one: every shift then
+// loses. Rows alike, in the target or on the terminal, cost alike: each pair
+// of different rows is estimated once.
 std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
                                       const std::vector<std::int8_t>& fills) {
   std::array<ShownRow, kScreenRows + 1> shown{};
