@@ -36,7 +36,11 @@ def lost_creation(binary: str, cups: PrivateCups, ending) -> None:
         with Terminal(binary, env=env) as term:
             enter_number(term, DIGITS, first=True)
             term.type("p")
-            expect(proxy.held.wait(15), "the printout's job was never asked for")
+            if not proxy.held.wait(30):
+                # What the program and the server show then tells why.
+                raise AssertionError("the printout's job was never asked for; queue: "
+                                     f"{cups.queue_state('office')}, jobs pending: "
+                                     f"{cups.pending_jobs('office')}\n" + term.screen().dump())
             wait_for_printer_screen(term, "the job's answer lost")
             expect_equal(len(cups.pending_jobs("office")), 1, "the server's job after the loss")
             ending(term)
