@@ -534,6 +534,59 @@ TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
   }
 }
 
+// The search leaves a way unpainted when its least cost cannot beat the best
+// so far: that least must never exceed what the painter then sends, or a
+// cheaper frame is lost. Pairs of screens from random edits and listing
+// windows, over pictures with any pen, cursor and unknown cells.
+TEST_F(RendererTest, LeastToPaintNeverExceedsWhatThePainterSends) {
+  std::mt19937 random(99);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto colour = [&] {
+    return static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 15) : 7 * pick(0, 1));
+  };
+  Screen before = ListingWindow(0);
+  for (int trial = 0; trial < 600; ++trial) {
+    // Windows a few lines apart differ in a few letters of each word.
+    if (trial % 2 == 0) before = ListingWindow(pick(10, 40));
+    Screen after = trial % 2 == 0 ? ListingWindow(pick(0, 50)) : before;
+    for (int edit = pick(0, trial % 2 == 0 ? 1 : 5); edit > 0; --edit) {
+      after.SetColours(Colours{colour(), static_cast<std::uint8_t>(colour() & 7)});
+      after.MoveCursor(pick(1, 25), pick(1, 80));
+      std::string text(static_cast<std::size_t>(pick(1, 40)), ' ');
+      for (char& c : text) c = static_cast<char>(pick(0, 2) == 0 ? ' ' : pick(33, 255));
+      after.WriteText(text);
+    }
+    Picture picture;
+    const int unknownFrom = pick(1, 40);  // rows from here on show nothing known
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = before.At(row, column);
+        if (row < unknownFrom) {
+          picture.At(row, column) =
+              ShownCell{cell.character, static_cast<std::int8_t>(cell.colours.foreground),
+                        static_cast<std::int8_t>(cell.colours.background)};
+        }
+      }
+    }
+    picture.pen = Pen{static_cast<std::int8_t>(colour()), static_cast<std::int8_t>(colour() & 7)};
+    picture.cursorRow = pick(1, kScreenRows);
+    picture.cursorColumn = pick(kColumnUnknown, kScreenColumns);
+    picture.lineFeedReturns = pick(0, 1) == 1;
+    std::optional<CursorSpot> spot;
+    if (pick(0, 2) == 0) spot = CursorSpot{pick(1, kScreenRows), pick(1, kScreenColumns)};
+    for (bool erase : {true, false}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + (erase ? ", erasing" : ""));
+      const PaintTarget target(after, kScreenRows, Charset::Utf8, spot);
+      const lexiphon::Erasing erasing{erase, erase, erase};
+      EXPECT_LE(target.LeastToPaint(picture, erase),
+                PlanPaint(target, picture, erasing, spot).cost);
+    }
+    before = after;
+  }
+}
+
 TEST_F(RendererTest, CursorShowsOnlyWhileTheLineEntryWaits) {
   Frame(screen);
   screen.MoveCursor(13, 50);

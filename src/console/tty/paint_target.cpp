@@ -72,35 +72,73 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
   }
 }
 
+namespace {
+
+struct Run {
+  int start;
+  int end;
+  bool ink;  // more than blanks
+};
+
+using sequences::CsiCost;
+
+// The least way along a row to the run, forwards from the run before (by
+// writing the cells between, CUF, CHA, or a return and the cells before it)
+// or backwards from past the run after (backspaces, CUB, CHA, a return).
+int Forwards(const Run* runs, int i) {
+  const int gap = runs[i].start - runs[i - 1].end - 1;
+  return std::min({gap, static_cast<int>(CsiCost(gap)), static_cast<int>(CsiCost(runs[i].start)),
+                   runs[i].start});
+}
+int Backwards(const Run* runs, int i, int count) {
+  int way = std::min(static_cast<int>(CsiCost(runs[i].start)), runs[i].start);
+  if (i > 0) way = std::min(way, runs[i].start - runs[i - 1].end - 1);  // inside a stretch
+  if (i + 1 < count) {
+    const int back = runs[i + 1].start + 1 - runs[i].start;
+    way = std::min({way, back, static_cast<int>(CsiCost(back))});
+  }
+  return way;
+}
+
+// The least the ways to a row's inked runs cost, in either order the
+// painter paints a row: one run comes from the row above for a byte (the
+// first forwards, any backwards), or none where the cursor may stand on it.
+int LeastWays(const Run* runs, int count, int fromAbove) {
+  int forwards = 0;
+  int backwards = 0;
+  int dearest = 0;
+  bool leftmost = true;
+  for (int i = 0; i < count; ++i) {
+    if (!runs[i].ink) continue;
+    if (!leftmost) forwards += Forwards(runs, i);
+    leftmost = false;
+    const int way = Backwards(runs, i, count);
+    backwards += way;
+    dearest = std::max(dearest, way);
+  }
+  return std::min(forwards, backwards - dearest) + fromAbove;
+}
+
+}  // namespace
+
 std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) const {
   std::size_t least = 0;
   bool first = true;  // the cursor may stand on the first row to paint already
   for (int row = 1; row <= rows_; ++row) {
-    int previousEnd = 0;  // the last column of the run before on the row
-    int start = 0;        // the first column of the run the cells are in, 0 outside one
-    bool ink = false;     // whether that run has more than blanks
-    // The ways to the row's inked runs; whichever is dearest may come from
-    // the row above instead, for a byte.
-    int ways = 0;
-    int dearest = 0;
-    for (int column = 1; column <= kScreenColumns + 1; ++column) {
-      if (column <= kScreenColumns && !Shows(picture.At(row, column), row, column)) {
-        if (!erasing || !IsBlank(row, column)) least += Glyph(row, column).size();
-        ink = (start != 0 && ink) || !IsBlank(row, column);
-        if (start == 0) start = column;
-      } else if (start != 0) {
-        if (ink) {
-          const int gap = previousEnd == 0 ? 3 : start - previousEnd - 1;
-          const int way = std::min({3, gap, start});
-          ways += way;
-          dearest = std::max(dearest, way);
-        }
-        previousEnd = column - 1;
-        start = 0;
-      }
+    std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
+    int count = 0;
+    bool ink = false;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (Shows(picture.At(row, column), row, column)) continue;
+      if (!erasing || !IsBlank(row, column)) least += Glyph(row, column).size();
+      if (count == 0 || runs[count - 1].end != column - 1)
+        runs[count++] = Run{column, column, false};
+      runs[count - 1].end = column;
+      runs[count - 1].ink = runs[count - 1].ink || !IsBlank(row, column);
+      ink = ink || !IsBlank(row, column);
     }
-    if (dearest == 0) continue;
-    least += static_cast<std::size_t>(ways - dearest + (first ? 0 : 1));
+    if (!ink) continue;
+    least += static_cast<std::size_t>(LeastWays(runs.data(), count, first ? 0 : 1));
     first = false;
   }
   return least;

@@ -88,10 +88,8 @@ class PaintTarget {
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
   // What painting the target over the picture must send at least: the
   // glyphs of the cells it does not show (of blanks only where they cannot
-  // be erased), and the way to each run of them with more than blanks after
-  // the first: a byte from another row, else the cells since the run
-  // before, three bytes, or a return and the cells before it, whichever is
-  // least.
+  // be erased), and the least way to each run of them with more than
+  // blanks, in the cheaper of the painter's two orders along a row.
   std::size_t LeastToPaint(const Picture& picture, bool erasing) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.
