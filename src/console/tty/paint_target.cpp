@@ -34,6 +34,7 @@ PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
     const int background = cell.colours.background & 7;
     const bool blank = key == spaceKey;
     blank_[index] = blank;
+    glyphBytes_[index] = static_cast<std::uint8_t>(table_.glyphs[cell.character].size());
     packed_[index] = Packed(key, cell.colours.foreground, cell.colours.background);
     masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
     if ((foregrounds & (1U << (cell.colours.foreground & 15))) == 0) {
@@ -130,7 +131,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
     bool ink = false;
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (Shows(picture.At(row, column), row, column)) continue;
-      if (!erasing || !IsBlank(row, column)) least += Glyph(row, column).size();
+      if (!erasing || !IsBlank(row, column)) least += GlyphBytes(row, column);
       if (count == 0 || runs[count - 1].end != column - 1)
         runs[count++] = Run{column, column, false};
       runs[count - 1].end = column;
@@ -146,13 +147,8 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
 
 std::size_t PaintTarget::InkBytes() const {
   std::size_t bytes = 0;
-  for (int index = 0; index < rows_ * kScreenColumns; ++index) {
-    if (!blank_[index])
-      bytes +=
-          table_
-              .glyphs[screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1).character]
-              .size();
-  }
+  for (int index = 0; index < rows_ * kScreenColumns; ++index)
+    bytes += blank_[index] ? 0 : glyphBytes_[index];
   return bytes;
 }
 

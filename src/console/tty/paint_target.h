@@ -35,6 +35,7 @@ class PaintTarget {
   std::string_view Glyph(int row, int column) const {
     return table_.glyphs[Character(row, column)];
   }
+  std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[Index(row, column)]; }
   bool IsBlank(int row, int column) const { return blank_[Index(row, column)]; }
   Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
 
@@ -69,7 +70,7 @@ class PaintTarget {
     std::size_t bytes = 0;
     for (int column = from; column < to; ++column) {
       if (!Fits(pen, row, column)) return kScreenColumns * 4;
-      bytes += Glyph(row, column).size();
+      bytes += GlyphBytes(row, column);
     }
     return bytes;
   }
@@ -116,6 +117,7 @@ class PaintTarget {
   int rows_;
   const GlyphTable& table_;
   std::array<bool, kScreenRows * kScreenColumns> blank_{};
+  std::array<std::uint8_t, kScreenRows * kScreenColumns> glyphBytes_{};
   // Each cell as glyph key, background and foreground, and which of them
   // must match: a blank's foreground need not.
   std::array<std::uint32_t, kScreenRows * kScreenColumns> packed_{};

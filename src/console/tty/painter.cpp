@@ -345,7 +345,7 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
         Colours colours = target_.ColoursAt(row, at);
         with = target_.IsBlank(row, at) ? WithBackground(pen, colours.background) : PenOf(colours);
       }
-      std::size_t added = PenChangeCost(pen, with) + target_.Glyph(row, at).size();
+      std::size_t added = PenChangeCost(pen, with) + target_.GlyphBytes(row, at);
       pen = with;
       step(added, Step(PaintStep::Kind::Write, with), at + 1);
     }
@@ -401,7 +401,7 @@ void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int bac
 // with its own colours or, for a blank, only its background changed.
 void Painter::Write(const Node& node, int id) {
   const Pen pen = Pens(node.pen);
-  const std::size_t glyph = target_.Glyph(node.row, node.column).size();
+  const std::size_t glyph = target_.GlyphBytes(node.row, node.column);
   auto write = [&](Pen with) {
     Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id,
           Step(PaintStep::Kind::Write, with));

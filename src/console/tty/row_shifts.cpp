@@ -26,10 +26,10 @@ std::size_t RowEstimate(const PaintTarget& target, int row, const ShownRow& show
   std::size_t cost = 0;
   int lastChange = -kScreenColumns;
   for (int column = 1; column <= kScreenColumns; ++column) {
-    if (target.Shows(shown[column - 1], row, column)) continue;
-    std::size_t gap = static_cast<std::size_t>(column - lastChange - 1);
-    cost += std::min(gap, kMoveEstimate) + target.Glyph(row, column).size();
-    lastChange = column;
+    const bool changed = !target.Shows(shown[column - 1], row, column);
+    const std::size_t gap = static_cast<std::size_t>(column - lastChange - 1);
+    cost += changed ? std::min(gap, kMoveEstimate) + target.GlyphBytes(row, column) : 0;
+    lastChange = changed ? column : lastChange;
   }
   return cost;
 }
