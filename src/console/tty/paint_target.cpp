@@ -101,34 +101,83 @@ int Backwards(const Run* runs, int i, int count) {
   return way;
 }
 
-// The least the ways to a row's inked runs cost, in either order the
-// painter paints a row: one run comes from the row above for a byte (the
-// first forwards, any backwards), or none where the cursor may stand on it.
-int LeastWays(const Run* runs, int count, int fromAbove) {
-  int forwards = 0;
-  int backwards = 0;
-  int dearest = 0;
-  bool leftmost = true;
-  for (int i = 0; i < count; ++i) {
-    if (!runs[i].ink) continue;
-    if (!leftmost) forwards += Forwards(runs, i);
-    leftmost = false;
-    const int way = Backwards(runs, i, count);
-    backwards += way;
-    dearest = std::max(dearest, way);
+using Ends = std::array<bool, kScreenColumns + 2>;  // the columns the cursor may stand in
+
+// The least way to the entry on the row from the row that many lines above,
+// whose painting ended at one of the columns: line feeds or VPA, then along
+// the row (the columns between written or moved over, CHA, a return); or CUP.
+int FromAnotherRow(const Ends& ends, int lines, int row, int entry) {
+  int along = std::min(entry, static_cast<int>(CsiCost(entry)));
+  for (int d = 0; d < 10; ++d) {
+    const int move = d == 0 ? 0 : std::min(d, static_cast<int>(CsiCost(d)));
+    if ((entry > d && ends[entry - d]) || (entry + d <= kScreenColumns + 1 && ends[entry + d]))
+      along = std::min(along, move);
   }
-  return std::min(forwards, backwards - dearest) + fromAbove;
+  return std::min({lines + along, static_cast<int>(CsiCost(row)) + along,
+                   static_cast<int>(sequences::CursorPositionCost(row, entry))});
+}
+
+// A row painted in one of the painter's orders: the least the ways to its
+// inked runs cost, with all rows before, and where the cursor may stand then.
+struct Order {
+  int cost = -1;  // -1: not this order
+  Ends ends{};
+};
+
+// Forwards the row is entered at its first run and ends past its last
+// change or where its trailing blanks were erased from; backwards it is
+// entered at the first run of the stretch at its right end (runs closer
+// than kRewriteLimit join a stretch) and ends past its first stretch.
+std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* runs, int count,
+                              int lastInk, int lines, int row, bool returns) {
+  int stretch = 0;  // the last run of the first stretch
+  while (stretch + 1 < count && runs[stretch + 1].start - runs[stretch].end < kRewriteLimit) {
+    ++stretch;
+  }
+  std::array<Order, 2> after;
+  for (int column = lastInk + 1; column <= runs[count - 1].end + 1; ++column) {
+    after[0].ends[column] = true;
+  }
+  after[1].ends[runs[stretch].end + 1] = true;
+  after[0].ends[1] = after[1].ends[1] = returns;
+  int backwards = 0;  // every inked run reached from the right
+  for (int i = 0; i < count; ++i) backwards += runs[i].ink ? Backwards(runs, i, count) : 0;
+  for (const Order& from : before) {
+    if (from.cost < 0) continue;
+    auto least = [](Order& order, int cost) {
+      order.cost = order.cost < 0 ? cost : std::min(order.cost, cost);
+    };
+    if (lastInk == 0) {  // no way to count: only blanks to erase or write
+      least(after[0], from.cost);
+      continue;
+    }
+    int forwards = from.cost + FromAnotherRow(from.ends, lines, row, runs[0].start);
+    for (int i = 1; i < count; ++i) forwards += runs[i].ink ? Forwards(runs, i) : 0;
+    least(after[0], forwards);
+    for (int i = count - 1; stretch + 1 < count; --i) {
+      least(after[1], from.cost + backwards - (runs[i].ink ? Backwards(runs, i, count) : 0) +
+                          FromAnotherRow(from.ends, lines, row, runs[i].start));
+      if (runs[i].start - runs[i - 1].end >= kRewriteLimit) break;
+    }
+  }
+  if (lastInk == 0) after[0].ends.fill(true);
+  return after;
 }
 
 }  // namespace
 
 std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) const {
   std::size_t least = 0;
-  bool first = true;  // the cursor may stand on the first row to paint already
+  std::array<Order, 2> orders;  // at first, the cursor where the picture has it
+  orders[0].cost = 0;
+  orders[0].ends[static_cast<std::size_t>(picture.cursorColumn)] =
+      picture.cursorColumn != kColumnUnknown;
+  orders[0].ends[1] = orders[0].ends[1] || picture.lineFeedReturns;
+  int lastRow = picture.cursorRow;
   for (int row = 1; row <= rows_; ++row) {
     std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
     int count = 0;
-    bool ink = false;
+    int lastInk = 0;
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (Shows(picture.At(row, column), row, column)) continue;
       if (!erasing || !IsBlank(row, column)) least += GlyphBytes(row, column);
@@ -136,13 +185,16 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
         runs[count++] = Run{column, column, false};
       runs[count - 1].end = column;
       runs[count - 1].ink = runs[count - 1].ink || !IsBlank(row, column);
-      ink = ink || !IsBlank(row, column);
+      if (!IsBlank(row, column)) lastInk = column;
     }
-    if (!ink) continue;
-    least += static_cast<std::size_t>(LeastWays(runs.data(), count, first ? 0 : 1));
-    first = false;
+    if (count == 0) continue;
+    // Line feeds only go down.
+    const int lines = row >= lastRow ? row - lastRow : kScreenRows;
+    orders = PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
+    lastRow = row;
   }
-  return least;
+  const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
+  return least + static_cast<std::size_t>(ways);
 }
 
 std::size_t PaintTarget::InkBytes() const {

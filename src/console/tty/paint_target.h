@@ -17,6 +17,10 @@
 
 namespace lexiphon {
 
+// Writing more cells again than this never beats a cursor move, which
+// takes at most five bytes on an 80-column screen.
+constexpr int kRewriteLimit = 5;
+
 struct CursorSpot {
   int row;
   int column;

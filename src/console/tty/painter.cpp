@@ -16,9 +16,6 @@ using sequences::PenChangeCost;
 using Vertical = CursorMove::Vertical;
 using Horizontal = CursorMove::Horizontal;
 
-// Writing more cells again than this never beats a cursor move, which
-// takes at most five bytes on an 80-column screen.
-constexpr int kRewriteLimit = 5;
 constexpr int kPastLastColumn = kScreenColumns + 1;
 constexpr std::size_t kEraseCost = 3;    // EL and ED
 constexpr std::size_t kLongestMove = 8;  // CSI 25;80H
