@@ -670,6 +670,36 @@ TEST(ListFileRetry, AFailedBlockIsSentAgainWithTheRetriedBytesOnce) {
   EXPECT_EQ(host.WriteAtSizes()[1], 512U);
 }
 
+// An operation longer than a block: its first block reached the disk before
+// the second failed, and the retry still writes every byte once.
+TEST(ListFileRetry, AnOperationThatSentABlockBeforeItFailedIsWrittenOnceOnRetry) {
+  FakeHost host;
+  host.FailLater(HostCall::WriteAt, 1, EIO);
+  ListFile file(host);
+  file.Open("x");
+  std::string head(300, 'h');
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += static_cast<char>('a' + i % 26);
+  file.BeginOperation();
+  file.WriteText(head);
+  int failures = 0;
+  for (;;) {
+    try {
+      file.BeginOperation();
+      file.WriteText(text);
+      break;
+    } catch (const OutputFailure& failure) {
+      EXPECT_EQ(failure.number, 57);
+      ++failures;
+    }
+  }
+  file.Close();
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(host.Bytes("/X"), head + text);
+  // The first block went twice to the same place, the failed one once more.
+  EXPECT_EQ(host.WriteAtSizes(), (std::vector<std::size_t>{512, 512, 512, 512, 476}));
+}
+
 TEST(ListFileRetry, AFailedSyncMakesTheRetriedClosingStoreTheWholeListingAgain) {
   FakeHost host;
   host.FailNext(HostCall::Sync, EIO);

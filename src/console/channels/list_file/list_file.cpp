@@ -50,27 +50,29 @@ void ListFile::Open(std::string_view name) {
 
 void ListFile::BeginOperation() {
   mark_.storedSize = stored_.size();
-  mark_.buffer = buffer_;
+  mark_.bufferSize = buffer_.size();
   mark_.streamPosition = streamPosition_;
 }
 
+// A block goes to the disk when it is full and one more byte comes, so that
+// the closing always has a last block to send.
 void ListFile::WriteText(std::string_view text) {
   if (state_ != State::Open) Fail(errors::kBadFileNameOrNumber);
-  for (char byte : text) Put(byte);
+  if (device_) {
+    for (char byte : text) SendDeviceByte(byte);
+    return;
+  }
+  while (!text.empty()) {
+    if (buffer_.size() == kBlockSize) SendBlock();
+    const std::size_t taken = std::min(kBlockSize - buffer_.size(), text.size());
+    buffer_.append(text.substr(0, taken));
+    text.remove_prefix(taken);
+  }
 }
 
 void ListFile::WriteLine(std::string_view text) {
   WriteText(text);
   WriteText("\r\n");
-}
-
-void ListFile::Put(char byte) {
-  if (device_) {
-    SendDeviceByte(byte);
-    return;
-  }
-  if (buffer_.size() == kBlockSize) SendBlock();
-  buffer_ += byte;
 }
 
 void ListFile::SendBlock() {
@@ -87,10 +89,16 @@ void ListFile::SendBlock() {
 }
 
 // The block stays unsent, and what the failed attempt had added to it comes
-// out again: its retry writes those bytes exactly once.
+// out again: its retry writes those bytes exactly once. A block that the
+// attempt did send began with the buffer as it was at the mark, so the
+// buffer is taken back from what was stored.
 void ListFile::TakeBack() {
-  stored_.resize(std::min(stored_.size(), mark_.storedSize));
-  buffer_ = mark_.buffer;
+  if (stored_.size() > mark_.storedSize) {
+    buffer_.assign(stored_, mark_.storedSize, mark_.bufferSize);
+    stored_.resize(mark_.storedSize);
+  } else {
+    buffer_.resize(std::min(buffer_.size(), mark_.bufferSize));
+  }
 }
 
 void ListFile::SendDeviceByte(char byte) {

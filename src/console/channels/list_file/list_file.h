@@ -56,12 +56,13 @@ class ListFile final : public OutputChannel {
  private:
   enum class State : std::uint8_t { Closed, Open, Lost };
   struct Mark {
+    // The buffer is not copied: until a block is sent it only grows, and a
+    // sent block begins with what it held at the mark.
     std::size_t storedSize = 0;
-    std::string buffer;
+    std::size_t bufferSize = 0;
     std::int64_t streamPosition = 0;
   };
 
-  void Put(char byte);
   void SendBlock();
   void SendDeviceByte(char byte);
   void TakeBack();
