@@ -26,10 +26,11 @@ from process_bench import Program, file_listing  # noqa: E402
 PROBE = r'''
 import os, sys
 os.read(0, 1)
-lines = [b"x" * 509 + b"\r\n"] * 53
+# The listing's blocks: 52 full ones and its last 421 bytes.
+blocks = [b"x" * 512] * 52 + [b"x" * 421]
 fd = os.open("probe.LST", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-for line in lines:
-    os.write(fd, line)
+for block in blocks:
+    os.write(fd, block)
 os.fdatasync(fd)
 os.close(fd)
 directory = os.open(".", os.O_RDONLY)
