@@ -3,6 +3,7 @@
 #include "console/tty/paint_target.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lexiphon {
 
@@ -13,7 +14,7 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
       table.glyphs[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), c);
       int key = 0;
       while (table.glyphs[key] != table.glyphs[byte]) ++key;
-      table.keys[byte] = static_cast<std::uint8_t>(key);
+      table.keys[byte] = table.glyphs[byte] == " " ? ' ' : static_cast<std::uint8_t>(key);
     }
     return table;
   };
@@ -22,55 +23,104 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
   return charset == Charset::Utf8 ? utf8 : ascii;
 }
 
-PaintTarget::PaintTarget(const Screen& screen, int rows, Charset charset,
-                         std::optional<CursorSpot> cursor)
-    : screen_(screen), rows_(rows), table_(Table(charset)) {
-  const std::uint8_t spaceKey = table_.keys[' '];
-  std::uint32_t foregrounds = 0;  // the colours seen, as bit sets
-  std::uint32_t backgrounds = 0;
-  for (int index = 0; index < rows_ * kScreenColumns; ++index) {
-    const lexiphon::Cell& cell = screen_.At(index / kScreenColumns + 1, index % kScreenColumns + 1);
-    const std::uint8_t key = table_.keys[cell.character];
-    const int background = cell.colours.background & 7;
-    const bool blank = key == spaceKey;
-    blank_[index] = blank;
-    glyphBytes_[index] = static_cast<std::uint8_t>(table_.glyphs[cell.character].size());
-    packed_[index] = Packed(key, cell.colours.foreground, cell.colours.background);
-    masks_[index] = blank ? 0xFFFF00U : 0xFFFFFFU;
-    if ((foregrounds & (1U << (cell.colours.foreground & 15))) == 0) {
-      foregrounds |= 1U << (cell.colours.foreground & 15);
-      foregrounds_.push_back(static_cast<std::int8_t>(cell.colours.foreground));
+void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpot> cursor) {
+  const bool all = rows != rows_;
+  auto cursorColumn = [](std::optional<CursorSpot> spot, int row) {
+    return spot && spot->row == row ? spot->column : 0;
+  };
+  for (int row = 1; row <= rows; ++row) {
+    const lexiphon::Cell* cells = &screen.At(row, 1);
+    if (!all && cursorColumn(cursor, row) == cursorColumn(cursor_, row) &&
+        std::equal(cells, cells + kScreenColumns, &cells_[Index(row, 1)])) {
+      continue;
     }
-    if ((backgrounds & (1U << background)) == 0) {
-      backgrounds |= 1U << background;
-      backgrounds_.push_back(static_cast<std::int8_t>(background));
-    }
+    std::copy(cells, cells + kScreenColumns, &cells_[Index(row, 1)]);
+    MakeRow(row, cursorColumn(cursor, row));
   }
-  if (cursor) {
-    const int index = Index(cursor->row, cursor->column);
-    blank_[index] = false;
-    masks_[index] = 0xFFFFFFU;
-  }
-  for (int row = 1; row <= rows_; ++row) {
-    int tail = -1;
-    int runEnd = kScreenColumns + 1;
-    for (int column = kScreenColumns; column >= 1; --column) {
-      const int background = Cell(row, column).colours.background;
-      const bool runGoesOn = column < kScreenColumns && IsBlank(row, column + 1) &&
-                             Cell(row, column + 1).colours.background == background;
-      runEnd = !IsBlank(row, column) ? column : runGoesOn ? runEnd : column + 1;
-      blankRunEnd_[Index(row, column)] = static_cast<std::uint8_t>(runEnd);
-      tail = IsBlank(row, column) && (column == kScreenColumns || tail == background) ? background
-                                                                                      : -1;
-      blankTail_[Index(row, column)] = static_cast<std::int8_t>(tail);
-    }
-  }
+  rows_ = rows;
+  cursor_ = cursor;
   blankBelow_[rows_] = -2;  // nothing below the last row: any background will do
   for (int row = rows_ - 1; row >= 1; --row) {
     int whole = BlankTail(row + 1, 1);
     int below = blankBelow_[row + 1];
     blankBelow_[row] = static_cast<std::int8_t>(below == -2 || below == whole ? whole : -1);
   }
+  MakeColours();
+}
+
+void PaintTarget::MakeRow(int row, int cursorColumn) {
+  std::uint32_t foregrounds = 0;  // the colours seen, as bit sets
+  std::uint32_t backgrounds = 0;
+  rowForegrounds_[row].clear();
+  rowBackgrounds_[row].clear();
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const int index = Index(row, column);
+    const lexiphon::Cell& cell = cells_[index];
+    const std::uint8_t key = table_.keys[cell.character];
+    const int foreground = cell.colours.foreground & 15;
+    const int background = cell.colours.background & 7;
+    const bool blank = key == ' ' && column != cursorColumn;
+    blank_[index] = blank;
+    glyphBytes_[index] = static_cast<std::uint8_t>(table_.glyphs[cell.character].size());
+    packed_[index] = std::bit_cast<std::uint32_t>(
+        ShownCell{key, static_cast<std::int8_t>(cell.colours.foreground),
+                  static_cast<std::int8_t>(cell.colours.background)});
+    masks_[index] = std::bit_cast<std::uint32_t>(
+        ShownCell{0xFF, static_cast<std::int8_t>(blank ? 0 : -1), -1, 0});
+    if ((foregrounds & (1U << foreground)) == 0) {
+      foregrounds |= 1U << foreground;
+      rowForegrounds_[row].push_back(static_cast<std::int8_t>(cell.colours.foreground));
+    }
+    if ((backgrounds & (1U << background)) == 0) {
+      backgrounds |= 1U << background;
+      rowBackgrounds_[row].push_back(static_cast<std::int8_t>(background));
+    }
+  }
+  int tail = -1;
+  int runEnd = kScreenColumns + 1;
+  for (int column = kScreenColumns; column >= 1; --column) {
+    const int background = Cell(row, column).colours.background;
+    const bool runGoesOn = column < kScreenColumns && IsBlank(row, column + 1) &&
+                           Cell(row, column + 1).colours.background == background;
+    runEnd = !IsBlank(row, column) ? column : runGoesOn ? runEnd : column + 1;
+    blankRunEnd_[Index(row, column)] = static_cast<std::uint8_t>(runEnd);
+    tail =
+        IsBlank(row, column) && (column == kScreenColumns || tail == background) ? background : -1;
+    blankTail_[Index(row, column)] = static_cast<std::int8_t>(tail);
+  }
+}
+
+// The frame's colours in the order they first appear, from each row's.
+void PaintTarget::MakeColours() {
+  auto merge = [&](const auto& perRow, std::vector<std::int8_t>& into) {
+    into.clear();
+    for (int row = 1; row <= rows_; ++row) {
+      for (std::int8_t colour : perRow[row]) {
+        if (std::find(into.begin(), into.end(), colour) == into.end()) into.push_back(colour);
+      }
+    }
+  };
+  merge(rowForegrounds_, foregrounds_);
+  merge(rowBackgrounds_, backgrounds_);
+}
+
+// The flags go to a local, which nothing else may alias, so that the
+// compiler compares the row in vector steps.
+bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
+  static_assert(sizeof(ShownCell) == sizeof(std::uint32_t));
+  const std::uint32_t* packed = &packed_[Index(row, 1)];
+  const std::uint32_t* masks = &masks_[Index(row, 1)];
+  RowFlags flags;
+  std::uint32_t any = 0;
+  for (int i = 0; i < kScreenColumns; ++i) {
+    std::uint32_t cell;
+    std::memcpy(&cell, &shown[i], sizeof cell);
+    const std::uint32_t differs = (cell ^ packed[i]) & masks[i];
+    flags[i] = differs != 0;
+    any |= differs;
+  }
+  std::memcpy(changed, flags.data(), flags.size());
+  return any != 0;
 }
 
 namespace {
@@ -178,8 +228,10 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
     std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
     int count = 0;
     int lastInk = 0;
+    RowFlags changed;
+    if (!Changes(row, &picture.At(row, 1), changed.data())) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (Shows(picture.At(row, column), row, column)) continue;
+      if (!changed[column - 1]) continue;
       if (!erasing || !IsBlank(row, column)) least += GlyphBytes(row, column);
       if (count == 0 || runs[count - 1].end != column - 1)
         runs[count++] = Run{column, column, false};

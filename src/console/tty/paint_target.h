@@ -1,10 +1,12 @@
 // One frame as the terminal must show it: the model's cells on the rows the
 // terminal shows, with what writing each costs and where blanks run, which
-// the painter and the row shifts weigh their choices by.
+// the painter and the row shifts weigh their choices by. It is kept from
+// frame to frame and redoes only the rows that changed, so that a frame
+// that changes a few cells costs a few rows.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -24,44 +26,45 @@ constexpr int kRewriteLimit = 5;
 struct CursorSpot {
   int row;
   int column;
+  friend bool operator==(CursorSpot, CursorSpot) = default;
 };
+
+// A flag for each column of a row, the first column at index 0.
+using RowFlags = std::array<std::uint8_t, kScreenColumns>;
 
 class PaintTarget {
  public:
-  // A visible cursor's cell counts as no blank: some terminals draw the
-  // cursor in the cell's foreground, so that cell is always written in the
-  // program's colours, never left to an erase.
+  explicit PaintTarget(Charset charset) : table_(Table(charset)) {}
   PaintTarget(const Screen& screen, int rows, Charset charset,
-              std::optional<CursorSpot> cursor = std::nullopt);
+              std::optional<CursorSpot> cursor = std::nullopt)
+      : PaintTarget(charset) {
+    Update(screen, rows, cursor);
+  }
+  // Takes the next frame. A visible cursor's cell counts as no blank: some
+  // terminals draw the cursor in the cell's foreground, so that cell is
+  // always written in the program's colours, never left to an erase.
+  void Update(const Screen& screen, int rows, std::optional<CursorSpot> cursor);
 
   int Rows() const { return rows_; }
-  std::uint8_t Character(int row, int column) const { return Cell(row, column).character; }
+  // The glyph's key, as a picture holds it.
+  std::uint8_t Key(int row, int column) const { return table_.keys[Character(row, column)]; }
   std::string_view Glyph(int row, int column) const {
     return table_.glyphs[Character(row, column)];
   }
   std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[Index(row, column)]; }
+  const std::uint8_t* GlyphBytesOf(int row) const { return &glyphBytes_[Index(row, 1)]; }
   bool IsBlank(int row, int column) const { return blank_[Index(row, column)]; }
   Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
 
   // Whether the terminal's cell already looks like this one: the same
   // glyph on the same background, and the same foreground unless blank.
   bool Shows(const ShownCell& shown, int row, int column) const {
-    return Shows(Pack(shown), row, column);
+    const int index = Index(row, column);
+    return ((std::bit_cast<std::uint32_t>(shown) ^ packed_[index]) & masks_[index]) == 0;
   }
-  // The same for a shown cell packed once, for comparing it many times.
-  std::uint32_t Pack(const ShownCell& shown) const {
-    return Packed(table_.keys[shown.character], shown.foreground, shown.background);
-  }
-  bool Shows(std::uint32_t packed, int row, int column) const {
-    int index = Index(row, column);
-    return ((packed ^ packed_[index]) & masks_[index]) == 0;
-  }
-  // Whether two rows must look the same, cell for cell.
-  bool SameRow(int a, int b) const {
-    auto at = [](int row) { return static_cast<std::size_t>(Index(row, 1)); };
-    return std::equal(&packed_[at(a)], &packed_[at(a)] + kScreenColumns, &packed_[at(b)]) &&
-           std::equal(&masks_[at(a)], &masks_[at(a)] + kScreenColumns, &masks_[at(b)]);
-  }
+  // Flags the cells of the row that the terminal's row, from its first
+  // cell, does not show, one a column; whether there are any.
+  bool Changes(int row, const ShownCell* shown, std::uint8_t* changed) const;
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const {
     const lexiphon::Cell& cell = Cell(row, column);
@@ -102,11 +105,10 @@ class PaintTarget {
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
-  const lexiphon::Cell& Cell(int row, int column) const { return screen_.At(row, column); }
-  static std::uint32_t Packed(std::uint8_t key, int foreground, int background) {
-    return std::uint32_t{key} << 16 | std::uint32_t{static_cast<std::uint8_t>(background)} << 8 |
-           std::uint32_t{static_cast<std::uint8_t>(foreground)};
-  }
+  std::uint8_t Character(int row, int column) const { return Cell(row, column).character; }
+  const lexiphon::Cell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
+  void MakeRow(int row, int cursorColumn);
+  void MakeColours();
 
   // Each byte's glyph, and as its key the first byte with the same glyph:
   // bytes that look alike (all the stand-ins of an ASCII terminal) compare
@@ -117,19 +119,23 @@ class PaintTarget {
   };
   static const GlyphTable& Table(Charset charset);
 
-  const Screen& screen_;
-  int rows_;
   const GlyphTable& table_;
+  int rows_ = 0;  // none made yet
+  std::optional<CursorSpot> cursor_;
+  std::array<lexiphon::Cell, kScreenRows * kScreenColumns> cells_{};
   std::array<bool, kScreenRows * kScreenColumns> blank_{};
   std::array<std::uint8_t, kScreenRows * kScreenColumns> glyphBytes_{};
-  // Each cell as glyph key, background and foreground, and which of them
-  // must match: a blank's foreground need not.
+  // Each cell as a shown cell would hold it, and which of its bits must
+  // match: a blank's foreground need not.
   std::array<std::uint32_t, kScreenRows * kScreenColumns> packed_{};
   std::array<std::uint32_t, kScreenRows * kScreenColumns> masks_{};
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   std::array<std::uint8_t, kScreenRows * kScreenColumns> blankRunEnd_{};
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
+  // Each row's colours in the order they first appear in it.
+  std::array<std::vector<std::int8_t>, kScreenRows + 1> rowForegrounds_;
+  std::array<std::vector<std::int8_t>, kScreenRows + 1> rowBackgrounds_;
   std::vector<std::int8_t> foregrounds_;
   std::vector<std::int8_t> backgrounds_;
 };

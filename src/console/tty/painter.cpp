@@ -179,11 +179,13 @@ class Painter {
 
 void Painter::FindChanges() {
   for (int row = target_.Rows(); row >= 1; --row) {
-    int next = 0;
-    next_[row][kPastLastColumn] = 0;
-    for (int column = kScreenColumns; column >= 1; --column) {
-      if (!target_.Shows(start_.At(row, column), row, column)) next = column;
-      next_[row][column] = static_cast<std::uint8_t>(next);
+    RowFlags changed;
+    if (target_.Changes(row, &start_.At(row, 1), changed.data())) {
+      int next = 0;
+      for (int column = kScreenColumns; column >= 1; --column) {
+        if (changed[column - 1]) next = column;
+        next_[row][column] = static_cast<std::uint8_t>(next);
+      }
     }
     changesBelow_[row] = changesBelow_[row + 1] || (row < target_.Rows() && next_[row + 1][1] != 0);
   }
@@ -440,7 +442,7 @@ void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, 
   for (int column = from; column < to; ++column) {
     out += target.Glyph(row, column);
     picture.At(row, column) =
-        ShownCell{target.Character(row, column), picture.pen.foreground, picture.pen.background};
+        ShownCell{target.Key(row, column), picture.pen.foreground, picture.pen.background};
   }
 }
 

@@ -12,11 +12,14 @@ namespace lexiphon {
 
 // A colour of -1 in a shown cell is one the program never uses: the
 // terminal's default, or not known. A blank's foreground does not show, so
-// an erased blank keeps whatever foreground the erase left.
+// an erased blank keeps whatever foreground the erase left. The character
+// is the glyph's key, the first byte that looks the same (every blank is a
+// space), and the four bytes compare as one number.
 struct ShownCell {
   std::uint8_t character = ' ';
   std::int8_t foreground = -1;
   std::int8_t background = -1;
+  std::uint8_t unused = 0;
 };
 
 // The cursor column 0 stands for a column not known: after a write to the

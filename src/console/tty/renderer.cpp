@@ -97,7 +97,8 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
     spot =
         CursorSpot{std::min(screen.Row(), visibleRows_), std::min(screen.Column(), kScreenColumns)};
   }
-  PaintTarget target(screen, visibleRows_, traits_.charset, spot);
+  target_.Update(screen, visibleRows_, spot);
+  const PaintTarget& target = target_;
   Choice choice = Cheapest(target, spot);
   fullPaint_ = false;
 

@@ -87,6 +87,7 @@ class Renderer {
   Erasing erasing_;
   bool fullPaint_ = true;
   bool bell_ = false;
+  PaintTarget target_{traits_.charset};  // the last frame's, kept for the next
   Picture picture_;
   enum class Visibility : std::uint8_t { Unknown, Hidden, Shown } visibility_ = Visibility::Unknown;
   CursorShape shape_ = CursorShape::Hidden;  // the visible shape last sent

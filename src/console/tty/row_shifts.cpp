@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "console/tty/sequences.h"
@@ -19,46 +20,38 @@ constexpr std::size_t kMoveEstimate = 4;
 // The region, the move to its top and the IL or DL, about.
 constexpr std::size_t kShiftEstimate = 12;
 
-using ShownRow = std::array<std::uint32_t, kScreenColumns>;  // packed cells
+using ShownRow = std::array<ShownCell, kScreenColumns>;
 
-// About what painting a row costs over what the terminal shows there.
-std::size_t RowEstimate(const PaintTarget& target, int row, const ShownRow& shown) {
-  std::size_t cost = 0;
-  int lastChange = -kScreenColumns;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    const bool changed = !target.Shows(shown[column - 1], row, column);
-    const std::size_t gap = static_cast<std::size_t>(column - lastChange - 1);
-    cost += changed ? std::min(gap, kMoveEstimate) + target.GlyphBytes(row, column) : 0;
-    lastChange = changed ? column : lastChange;
+// About what painting a row costs over what the terminal shows there: each
+// changed cell's glyph, and the cells before it up to the last change or a
+// move, whichever is less. An unchanged cell counts when a change follows
+// within a move's length; the first change always pays for the move.
+std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
+  std::array<std::uint8_t, kScreenColumns + kMoveEstimate> changed{};
+  if (!target.Changes(row, shown, changed.data())) return 0;
+  RowFlags glyphs;  // a local, so that the sum goes in vector steps
+  std::memcpy(glyphs.data(), target.GlyphBytesOf(row), glyphs.size());
+  unsigned cost = 0;
+  for (int i = 0; i < kScreenColumns; ++i) {
+    const unsigned near = changed[i + 1] | changed[i + 2] | changed[i + 3] | changed[i + 4];
+    cost += changed[i] * glyphs[i] + (1U - changed[i]) * near;
   }
-  return cost;
-}
-
-// Each row's first look-alike among the rows before it, itself if none.
-template <class Same>
-std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
-  std::array<int, kScreenRows + 1> first{};
-  for (int row = 1; row <= rows; ++row) {
-    first[row] = row;
-    for (int earlier = 1; earlier < row && first[row] == row; ++earlier) {
-      if (first[earlier] == earlier && same(earlier, row)) first[row] = earlier;
-    }
-  }
-  return first;
+  std::size_t first = 0;
+  while (first < kMoveEstimate && !changed[first]) ++first;
+  return cost + kMoveEstimate - first;
 }
 
 struct Estimates {
   // [row][source]: the cost of row `row` when it shows row `source` of the
   // picture; source 0: blank rows brought in.
   std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
-  int background = -1;                       // of the rows brought in
-  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
+  int background = -1;  // of the rows brought in
 };
 
 // A row of blanks in the background (-1: nothing known), as a shift brings in.
-ShownRow BlankRow(const PaintTarget& target, int background) {
+ShownRow BlankRow(int background) {
   ShownRow blank;
-  blank.fill(target.Pack(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
+  blank.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
   return blank;
 }
 
@@ -69,24 +62,19 @@ ShownRow BlankRow(const PaintTarget& target, int background) {
 // of different rows is estimated once.
 std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
                                       const std::vector<std::int8_t>& fills) {
-  std::array<ShownRow, kScreenRows + 1> shown{};
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      shown[row][column - 1] = target.Pack(picture.At(row, column));
-    }
-  }
+  auto shown = [&](int row) { return &picture.At(row, 1); };
   Estimates e;
   std::size_t staying = 0;
   for (int row = 1; row <= target.Rows(); ++row) {
-    staying += e.rows[row][row] = RowEstimate(target, row, shown[row]);
+    staying += e.rows[row][row] = RowEstimate(target, row, shown(row));
   }
   if (staying <= kShiftEstimate) return std::nullopt;
   auto gains = [&](int row) {
     for (int source = 1; source <= target.Rows(); ++source) {
-      if (RowEstimate(target, row, shown[source]) < e.rows[row][row]) return true;
+      if (RowEstimate(target, row, shown(source)) < e.rows[row][row]) return true;
     }
     return std::any_of(fills.begin(), fills.end(), [&](int fill) {
-      return RowEstimate(target, row, BlankRow(target, fill)) < e.rows[row][row];
+      return RowEstimate(target, row, BlankRow(fill).data()) < e.rows[row][row];
     });
   };
   bool someGain = false;
@@ -94,16 +82,9 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
     someGain = e.rows[row][row] > 0 && gains(row);
   }
   if (!someGain) return std::nullopt;
-  e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
-  const auto shownAlike =
-      FirstAlike(target.Rows(), [&](int a, int b) { return shown[a] == shown[b]; });
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int source = 1; source <= target.Rows(); ++source) {
-      const int first = e.alike[row];
-      const int firstSource = shownAlike[source];
-      e.rows[row][source] = first != row || firstSource != source
-                                ? e.rows[first][firstSource]
-                                : RowEstimate(target, row, shown[source]);
+      e.rows[row][source] = RowEstimate(target, row, shown(source));
     }
   }
   return e;
@@ -113,10 +94,9 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
 // nothing known.
 void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& e) {
   e.background = background;
-  const ShownRow blank = BlankRow(target, background);
+  const ShownRow blank = BlankRow(background);
   for (int row = 1; row <= target.Rows(); ++row) {
-    const int first = e.alike[row];
-    e.rows[row][0] = first < row ? e.rows[first][0] : RowEstimate(target, row, blank);
+    e.rows[row][0] = RowEstimate(target, row, blank.data());
   }
 }
 
