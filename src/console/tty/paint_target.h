@@ -5,6 +5,7 @@
 // that changes a few cells costs a few rows.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -65,6 +66,12 @@ class PaintTarget {
   // Flags the cells of the row that the terminal's row, from its first
   // cell, does not show, one a column; whether there are any.
   bool Changes(int row, const ShownCell* shown, std::uint8_t* changed) const;
+  // Whether two rows must look the same, cell for cell.
+  bool SameRow(int a, int b) const {
+    auto at = [](int row) { return static_cast<std::size_t>(Index(row, 1)); };
+    return std::equal(&packed_[at(a)], &packed_[at(a)] + kScreenColumns, &packed_[at(b)]) &&
+           std::equal(&masks_[at(a)], &masks_[at(a)] + kScreenColumns, &masks_[at(b)]);
+  }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const {
     const lexiphon::Cell& cell = Cell(row, column);

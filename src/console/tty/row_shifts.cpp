@@ -41,11 +41,25 @@ std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* sho
   return cost + kMoveEstimate - first;
 }
 
+// Each row's first look-alike among the rows before it, itself if none.
+template <class Same>
+std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
+  std::array<int, kScreenRows + 1> first{};
+  for (int row = 1; row <= rows; ++row) {
+    first[row] = row;
+    for (int earlier = 1; earlier < row && first[row] == row; ++earlier) {
+      if (first[earlier] == earlier && same(earlier, row)) first[row] = earlier;
+    }
+  }
+  return first;
+}
+
 struct Estimates {
   // [row][source]: the cost of row `row` when it shows row `source` of the
   // picture; source 0: blank rows brought in.
   std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
-  int background = -1;  // of the rows brought in
+  int background = -1;                       // of the rows brought in
+  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
 };
 
 // A row of blanks in the background (-1: nothing known), as a shift brings in.
@@ -82,9 +96,17 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
     someGain = e.rows[row][row] > 0 && gains(row);
   }
   if (!someGain) return std::nullopt;
+  e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
+  const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
+    return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0;
+  });
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int source = 1; source <= target.Rows(); ++source) {
-      e.rows[row][source] = RowEstimate(target, row, shown(source));
+      const int first = e.alike[row];
+      const int firstSource = shownAlike[source];
+      e.rows[row][source] = first != row || firstSource != source
+                                ? e.rows[first][firstSource]
+                                : RowEstimate(target, row, shown(source));
     }
   }
   return e;
@@ -96,7 +118,8 @@ void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& e) 
   e.background = background;
   const ShownRow blank = BlankRow(background);
   for (int row = 1; row <= target.Rows(); ++row) {
-    e.rows[row][0] = RowEstimate(target, row, blank.data());
+    const int first = e.alike[row];
+    e.rows[row][0] = first < row ? e.rows[first][0] : RowEstimate(target, row, blank.data());
   }
 }
 
