@@ -224,6 +224,8 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
       picture.cursorColumn != kColumnUnknown;
   orders[0].ends[1] = orders[0].ends[1] || picture.lineFeedReturns;
   int lastRow = picture.cursorRow;
+  bool foreground = false;  // some changed cell needs another part of the pen
+  bool background = false;
   for (int row = 1; row <= rows_; ++row) {
     std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
     int count = 0;
@@ -233,6 +235,10 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (!changed[column - 1]) continue;
       if (!erasing || !IsBlank(row, column)) least += GlyphBytes(row, column);
+      const Colours colours = ColoursAt(row, column);
+      foreground =
+          foreground || (!IsBlank(row, column) && colours.foreground != picture.pen.foreground);
+      background = background || colours.background != picture.pen.background;
       if (count == 0 || runs[count - 1].end != column - 1)
         runs[count++] = Run{column, column, false};
       runs[count - 1].end = column;
@@ -246,7 +252,11 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
     lastRow = row;
   }
   const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
-  return least + static_cast<std::size_t>(ways);
+  // One pen change at least, however the cells are reached.
+  const std::size_t pen = sequences::PenChangeCost(
+      Pen{},
+      Pen{static_cast<std::int8_t>(foreground - 1), static_cast<std::int8_t>(background - 1)});
+  return least + static_cast<std::size_t>(ways) + pen;
 }
 
 std::size_t PaintTarget::InkBytes() const {

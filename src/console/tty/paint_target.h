@@ -103,8 +103,9 @@ class PaintTarget {
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
   // What painting the target over the picture must send at least: the
   // glyphs of the cells it does not show (of blanks only where they cannot
-  // be erased), and the least way to each run of them with more than
-  // blanks, in the cheaper of the painter's two orders along a row.
+  // be erased), the least way to each run of them with more than blanks,
+  // in the cheaper of the painter's two orders along a row, and the pen
+  // change that some of them may need.
   std::size_t LeastToPaint(const Picture& picture, bool erasing) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.

@@ -346,7 +346,7 @@ std::size_t Painter::Backwards(int row, int entry, bool record) {
       }
       std::size_t added = PenChangeCost(pen, with) + target_.GlyphBytes(row, at);
       pen = with;
-      step(added, Step(PaintStep::Kind::Write, with), at + 1);
+      step(added, Step(PaintStep::Kind::Write, with, 1), at + 1);
     }
     fromRow = row;
     column = Known(last + 1);
@@ -396,22 +396,36 @@ void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int bac
       Add(MakeNode(cost, id, Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
 }
 
-// The cell under the cursor changes: written with the pen if it fits, else
-// with its own colours or, for a blank, only its background changed.
+// The cell under the cursor changes. A blank is written with the pen if it
+// fits, else with its own colours or only its background changed. A glyph
+// is written in its own colours, and with it the changed glyphs that follow
+// in the same colours: every way goes through them alike.
 void Painter::Write(const Node& node, int id) {
   const Pen pen = Pens(node.pen);
-  const std::size_t glyph = target_.GlyphBytes(node.row, node.column);
-  auto write = [&](Pen with) {
-    Relax(node.column + 1, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyph, id,
-          Step(PaintStep::Kind::Write, with));
+  const int row = node.row;
+  const int column = node.column;
+  auto write = [&](Pen with, int to, std::size_t glyphs) {
+    Relax(to, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyphs, id,
+          Step(PaintStep::Kind::Write, with, to - column));
   };
-  if (target_.Fits(pen, node.row, node.column)) {
-    write(pen);
+  const Colours colours = target_.ColoursAt(row, column);
+  if (!target_.IsBlank(row, column)) {
+    int end = column;
+    std::size_t glyphs = 0;
+    do {
+      glyphs += target_.GlyphBytes(row, end++);
+    } while (end <= kScreenColumns && NextChange(row, end) == end && !target_.IsBlank(row, end) &&
+             target_.ColoursAt(row, end) == colours);
+    write(PenOf(colours), end, glyphs);
     return;
   }
-  Colours colours = target_.ColoursAt(node.row, node.column);
-  write(PenOf(colours));
-  if (target_.IsBlank(node.row, node.column)) write(WithBackground(pen, colours.background));
+  const std::size_t glyph = target_.GlyphBytes(row, column);
+  if (target_.Fits(pen, row, column)) {
+    write(pen, column + 1, glyph);
+    return;
+  }
+  write(PenOf(colours), column + 1, glyph);
+  write(WithBackground(pen, colours.background), column + 1, glyph);
 }
 
 // A changed blank starts a run of blanks on one background inside the row:
@@ -467,8 +481,8 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
       return;
     case PaintStep::Kind::Write:
       SendPen(step.pen, picture, out);
-      SendGlyphs(target, picture, row, column, column + 1, out);
-      picture.cursorColumn = column < kScreenColumns ? column + 1 : kColumnUnknown;
+      SendGlyphs(target, picture, row, column, column + step.count, out);
+      picture.cursorColumn = Known(column + step.count);
       return;
     case PaintStep::Kind::EraseCharacters:
       SendPen(step.pen, picture, out);

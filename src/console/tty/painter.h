@@ -41,7 +41,7 @@ struct PaintStep {
   enum class Kind : std::uint8_t { Move, Write, EraseCharacters, EraseLine, EraseBelow };
   Kind kind = Kind::Move;
   Pen pen;                 // the pen a write or an erase needs
-  std::uint8_t count = 0;  // the cells an EraseCharacters erases
+  std::uint8_t count = 0;  // the cells a Write writes or an EraseCharacters erases
   CursorMove move;
 };
 
