@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace lexiphon {
 
@@ -30,8 +31,9 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
   };
   for (int row = 1; row <= rows; ++row) {
     const lexiphon::Cell* cells = &screen.At(row, 1);
+    static_assert(std::has_unique_object_representations_v<lexiphon::Cell>);
     if (!all && cursorColumn(cursor, row) == cursorColumn(cursor_, row) &&
-        std::equal(cells, cells + kScreenColumns, &cells_[Index(row, 1)])) {
+        std::memcmp(cells, &cells_[Index(row, 1)], kScreenColumns * sizeof *cells) == 0) {
       continue;
     }
     std::copy(cells, cells + kScreenColumns, &cells_[Index(row, 1)]);
@@ -51,6 +53,7 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
 void PaintTarget::MakeRow(int row, int cursorColumn) {
   std::uint32_t foregrounds = 0;  // the colours seen, as bit sets
   std::uint32_t backgrounds = 0;
+  inkBytes_[row] = 0;
   rowForegrounds_[row].clear();
   rowBackgrounds_[row].clear();
   for (int column = 1; column <= kScreenColumns; ++column) {
@@ -62,6 +65,7 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
     const bool blank = key == ' ' && column != cursorColumn;
     blank_[index] = blank;
     glyphBytes_[index] = static_cast<std::uint8_t>(table_.glyphs[cell.character].size());
+    inkBytes_[row] += blank ? 0 : glyphBytes_[index];
     packed_[index] = std::bit_cast<std::uint32_t>(
         ShownCell{key, static_cast<std::int8_t>(cell.colours.foreground),
                   static_cast<std::int8_t>(cell.colours.background)});
@@ -261,8 +265,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
 
 std::size_t PaintTarget::InkBytes() const {
   std::size_t bytes = 0;
-  for (int index = 0; index < rows_ * kScreenColumns; ++index)
-    bytes += blank_[index] ? 0 : glyphBytes_[index];
+  for (int row = 1; row <= rows_; ++row) bytes += inkBytes_[row];
   return bytes;
 }
 

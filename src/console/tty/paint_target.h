@@ -139,6 +139,7 @@ class PaintTarget {
   std::array<std::uint32_t, kScreenRows * kScreenColumns> masks_{};
   std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   std::array<std::uint8_t, kScreenRows * kScreenColumns> blankRunEnd_{};
+  std::array<std::size_t, kScreenRows + 1> inkBytes_{};  // each row's glyphs but blanks
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
   // Each row's colours in the order they first appear in it.

@@ -80,22 +80,9 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
   Estimates e;
   std::size_t staying = 0;
   for (int row = 1; row <= target.Rows(); ++row) {
-    staying += e.rows[row][row] = RowEstimate(target, row, shown(row));
+    staying += RowEstimate(target, row, shown(row));
   }
   if (staying <= kShiftEstimate) return std::nullopt;
-  auto gains = [&](int row) {
-    for (int source = 1; source <= target.Rows(); ++source) {
-      if (RowEstimate(target, row, shown(source)) < e.rows[row][row]) return true;
-    }
-    return std::any_of(fills.begin(), fills.end(), [&](int fill) {
-      return RowEstimate(target, row, BlankRow(fill).data()) < e.rows[row][row];
-    });
-  };
-  bool someGain = false;
-  for (int row = 1; row <= target.Rows() && !someGain; ++row) {
-    someGain = e.rows[row][row] > 0 && gains(row);
-  }
-  if (!someGain) return std::nullopt;
   e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
   const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
     return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0;
@@ -109,7 +96,19 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
                                 : RowEstimate(target, row, shown(source));
     }
   }
-  return e;
+  auto gains = [&](int row) {
+    const std::size_t stays = e.rows[row][row];
+    for (int source = 1; source <= target.Rows(); ++source) {
+      if (e.rows[row][source] < stays) return true;
+    }
+    return std::any_of(fills.begin(), fills.end(), [&](int fill) {
+      return RowEstimate(target, row, BlankRow(fill).data()) < stays;
+    });
+  };
+  for (int row = 1; row <= target.Rows(); ++row) {
+    if (e.rows[row][row] > 0 && gains(row)) return e;
+  }
+  return std::nullopt;
 }
 
 // The rows a shift brings in: blank in the background, or, at -1, showing
@@ -187,6 +186,11 @@ void ScoreShifts(const Estimates& e, int rows, Best& best) {
       const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
       if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
+        // The rows brought in cost more the more there are.
+        if (before - sums.Blank(top, top + lines - 1) <= best.Floor() &&
+            before - sums.Blank(bottom - lines + 1, bottom) <= best.Floor()) {
+          break;
+        }
         long down =
             before - sums.Moved(lines, top + lines, bottom) - sums.Blank(top, top + lines - 1);
         long up = before - sums.Moved(-lines, top, bottom - lines) -
