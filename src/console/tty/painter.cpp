@@ -105,8 +105,13 @@ class Moves {
 class Painter {
  public:
   Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
-          std::optional<CursorSpot> cursor)
-      : target_(target), start_(start), erasing_(erasing), cursor_(cursor), moves_(target, start) {
+          std::optional<CursorSpot> cursor, std::size_t limit)
+      : target_(target),
+        start_(start),
+        erasing_(erasing),
+        cursor_(cursor),
+        moves_(target, start),
+        limit_(limit) {
     FindChanges();
     CollectPens();
   }
@@ -148,6 +153,12 @@ class Painter {
                   std::vector<int>& into);
   int Add(const Node& node);
   void Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step);
+  // A way that costs more than the limit, or a cursor position more than
+  // the cheapest that erased the rest of the screen, can never win: the
+  // rest of the way only adds to its cost.
+  bool Useless(std::size_t cost) const {
+    return cost > std::min(limit_, leastFinal_ + kLongestMove);
+  }
   static PaintStep MoveStep(const CursorMove& move) {
     return PaintStep{PaintStep::Kind::Move, {}, 0, move};
   }
@@ -162,6 +173,7 @@ class Painter {
   Erasing erasing_;
   std::optional<CursorSpot> cursor_;
   Moves moves_;
+  std::size_t limit_;
 
   std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> next_{};
   std::array<bool, kScreenRows + 2> changesBelow_{};
@@ -170,7 +182,7 @@ class Painter {
   std::vector<Node> nodes_;
   std::vector<int> ends_;    // where each way through the rows so far stands
   std::vector<int> finals_;  // ways that erased the rest of the screen
-  std::size_t leastFinal_ = static_cast<std::size_t>(-1) / 2;
+  std::size_t leastFinal_ = kNoPlan;
   std::vector<int> best_;  // the cheapest node per column and pen on the row being painted
   int row_ = 0;
   // The row's stretches of changes, from the right, for painting it backwards.
@@ -218,6 +230,7 @@ int Painter::Add(const Node& node) {
 // A node in the row's table has no children before its column is reached,
 // so a cheaper way there takes its place.
 void Painter::Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step) {
+  if (Useless(cost)) return;
   int& best = best_[static_cast<std::size_t>(column * static_cast<int>(pens_.size()) + pen)];
   if (best >= 0 && cost >= Nodes(best).cost) return;
   const Node node = MakeNode(cost, parent, step, row_, column, pen);
@@ -252,7 +265,8 @@ PaintPlan Painter::Solve() {
     }
   }
   PaintPlan plan;
-  plan.cost = bestCost;
+  plan.cost = best < 0 ? kNoPlan : bestCost;
+  if (best < 0) return plan;
   for (int id = best; Nodes(id).parent >= 0; id = Nodes(id).parent) {
     plan.steps.push_back(Nodes(id).step);
   }
@@ -320,7 +334,9 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
   auto cheaper = [&](int a, int b) { return Backwards(row, a, false) < Backwards(row, b, false); };
-  Backwards(row, *std::min_element(entries.begin(), entries.end(), cheaper), true);
+  if (entries.empty()) return;
+  const int entry = *std::min_element(entries.begin(), entries.end(), cheaper);
+  if (!Useless(Backwards(row, entry, false))) Backwards(row, entry, true);
 }
 
 // What painting the row backwards costs from the entry; with record, the
@@ -387,11 +403,8 @@ void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int bac
   if (background < 0) return;
   const Pen erasing = WithBackground(Pens(node.pen), background);
   const std::size_t cost = node.cost + PenChangeCost(Pens(node.pen), erasing) + kEraseCost;
-  // An end of the painting a cursor position dearer than another never wins.
-  if (kind == PaintStep::Kind::EraseBelow) {
-    if (cost > leastFinal_ + kLongestMove) return;
-    leastFinal_ = std::min(leastFinal_, cost);
-  }
+  if (Useless(cost)) return;
+  if (kind == PaintStep::Kind::EraseBelow) leastFinal_ = std::min(leastFinal_, cost);
   into.push_back(
       Add(MakeNode(cost, id, Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
 }
@@ -440,6 +453,7 @@ void Painter::Erase(const Node& node, int id) {
   const int erasingIndex = PenIndex(erasing);
   const int count = end - column;
   std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
+  if (Useless(cost)) return;
   int erased = Add(MakeNode(cost, id, Step(PaintStep::Kind::EraseCharacters, erasing, count), row,
                             column, erasingIndex));
   int next = NextChange(row, end);
@@ -505,8 +519,8 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
 }  // namespace
 
 PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
-                    std::optional<CursorSpot> cursor) {
-  return Painter(target, start, erasing, cursor).Solve();
+                    std::optional<CursorSpot> cursor, std::size_t limit) {
+  return Painter(target, start, erasing, cursor, limit).Solve();
 }
 
 CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column) {

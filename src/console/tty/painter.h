@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,11 +61,15 @@ struct PaintPlan {
   std::vector<PaintStep> steps;
 };
 
+// The cost of no plan: the search found none within its limit.
+constexpr std::size_t kNoPlan = std::numeric_limits<std::size_t>::max() / 2;
+
 // The cheapest plan from the picture to the target, with the erases
 // allowed. When the cursor is to be shown, the plan ends with it at the
-// spot, which must be the target's.
+// spot, which must be the target's. Ways that cost more than the limit are
+// given up as soon as they do; when all are, the plan costs kNoPlan.
 PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
-                    std::optional<CursorSpot> cursor);
+                    std::optional<CursorSpot> cursor, std::size_t limit = kNoPlan);
 
 // Appends the plan's bytes and brings the picture along with the terminal.
 void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& picture,

@@ -142,8 +142,15 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   std::vector<std::size_t> least{target.LeastToPaint(picture_, erasing_.characters)};
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t bestWay = kNone;
+  // A way is painted out only as far as it could still win: of equal costs
+  // the earlier way wins.
   auto paint = [&](std::size_t way) {
-    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot);
+    std::size_t limit = kNoPlan;
+    if (bestWay != kNone) {
+      const std::size_t best = ways[bestWay].Cost() - (way > bestWay ? 1 : 0);
+      limit = best - std::min(best, ways[way].prefix.size());
+    }
+    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot, limit);
     if (bestWay == kNone || ways[way].Cost() < ways[bestWay].Cost() ||
         (ways[way].Cost() == ways[bestWay].Cost() && way < bestWay)) {
       bestWay = way;
