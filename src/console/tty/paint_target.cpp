@@ -220,7 +220,8 @@ std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* run
 
 }  // namespace
 
-std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) const {
+std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing,
+                                      std::size_t limit) const {
   std::size_t least = 0;
   std::array<Order, 2> orders;  // at first, the cursor where the picture has it
   orders[0].cost = 0;
@@ -254,6 +255,9 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing) cons
     const int lines = row >= lastRow ? row - lastRow : kScreenRows;
     orders = PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
     lastRow = row;
+    const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
+    if (least + static_cast<std::size_t>(ways) > limit)
+      return least + static_cast<std::size_t>(ways);
   }
   const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
   // One pen change at least, however the cells are reached.

@@ -105,8 +105,9 @@ class PaintTarget {
   // glyphs of the cells it does not show (of blanks only where they cannot
   // be erased), the least way to each run of them with more than blanks,
   // in the cheaper of the painter's two orders along a row, and the pen
-  // change that some of them may need.
-  std::size_t LeastToPaint(const Picture& picture, bool erasing) const;
+  // change that some of them may need. Past the limit it counts no further.
+  std::size_t LeastToPaint(const Picture& picture, bool erasing,
+                           std::size_t limit = static_cast<std::size_t>(-1)) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.
   std::size_t InkBytes() const;

@@ -20,7 +20,7 @@ constexpr int kPastLastColumn = kScreenColumns + 1;
 constexpr std::size_t kEraseCost = 3;    // EL and ED
 constexpr std::size_t kLongestMove = 8;  // CSI 25;80H
 // Room for the ways a whole screen's search keeps, so that it rarely grows.
-constexpr std::size_t kNodesReserved = 8192;
+constexpr std::size_t kNodesReserved = 1024;
 
 // After a write to the last column the cursor's column is not known.
 int Known(int column) { return column > kScreenColumns ? kColumnUnknown : column; }

@@ -138,7 +138,9 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     // Beyond the screen the clear is made in the terminal's default colours.
     return FullPaint(target, spot, wider_ || taller_ ? Pen{} : MostCommonPen(target));
   }
-  std::vector<Choice> ways{{"", picture_, {}}};
+  std::vector<Choice> ways;
+  ways.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
+  ways.push_back({"", picture_, {}});
   std::vector<std::size_t> least{target.LeastToPaint(picture_, erasing_.characters)};
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t bestWay = kNone;
@@ -161,7 +163,11 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     if (ways[0].Cost() <= kLeastPrefix) return ways[0];
   }
   auto add = [&](Choice way) {
-    least.push_back(way.prefix.size() + target.LeastToPaint(way.picture, erasing_.characters));
+    // Once a way is painted, any other counts only as far as it could win.
+    const std::size_t limit = bestWay == kNone ? kNoPlan : ways[bestWay].Cost();
+    least.push_back(way.prefix.size() +
+                    target.LeastToPaint(way.picture, erasing_.characters,
+                                        limit - std::min(limit, way.prefix.size())));
     ways.push_back(std::move(way));
   };
   if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {

@@ -31,11 +31,14 @@ std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* sho
   if (!target.Changes(row, shown, changed.data())) return 0;
   RowFlags glyphs;  // a local, so that the sum goes in vector steps
   std::memcpy(glyphs.data(), target.GlyphBytesOf(row), glyphs.size());
-  unsigned cost = 0;
+  RowFlags paid;  // bytes, so that a vector step takes sixteen cells
   for (int i = 0; i < kScreenColumns; ++i) {
-    const unsigned near = changed[i + 1] | changed[i + 2] | changed[i + 3] | changed[i + 4];
-    cost += changed[i] * glyphs[i] + (1U - changed[i]) * near;
+    const std::uint8_t near = changed[i + 1] | changed[i + 2] | changed[i + 3] | changed[i + 4];
+    const auto all = static_cast<std::uint8_t>(0 - changed[i]);  // all ones where changed
+    paid[i] = static_cast<std::uint8_t>((glyphs[i] & all) | (near & ~all));
   }
+  unsigned cost = 0;
+  for (std::uint8_t bytes : paid) cost += bytes;
   std::size_t first = 0;
   while (first < kMoveEstimate && !changed[first]) ++first;
   return cost + kMoveEstimate - first;
@@ -152,35 +155,37 @@ class Best {
 };
 
 // Sums of the estimates over runs of rows, each in O(1) once built: of each
-// row where it stands, of each row brought in blank, and of each row showing
-// the one `lines` rows away.
+// row where it stands, of each row showing the one `lines` rows away, and of
+// each row brought in blank in the background of the estimates.
 struct RowSums {
   RowSums(const Estimates& e, int rows) {
     for (int row = 1; row <= rows; ++row) {
       stay_[row] = stay_[row - 1] + static_cast<long>(e.rows[row][row]);
-      blank_[row] = blank_[row - 1] + static_cast<long>(e.rows[row][0]);
-      for (int lines = -(rows - 1); lines <= rows - 1; ++lines) {
-        int source = row - lines;
-        long moved = source >= 1 && source <= rows ? static_cast<long>(e.rows[row][source]) : 0;
-        moved_[Shift(lines)][row] = moved_[Shift(lines)][row - 1] + moved;
+      for (int lines = row - rows; lines <= row - 1; ++lines) {
+        moved_[row][Shift(lines)] = static_cast<long>(e.rows[row][row - lines]);
       }
+      for (std::size_t at = 0; at < moved_[row].size(); ++at)
+        moved_[row][at] += moved_[row - 1][at];
     }
+  }
+  void BroughtIn(const Estimates& e, int rows) {
+    for (int row = 1; row <= rows; ++row)
+      blank_[row] = blank_[row - 1] + static_cast<long>(e.rows[row][0]);
   }
   long Stay(int first, int last) const { return stay_[last] - stay_[first - 1]; }
   long Blank(int first, int last) const { return blank_[last] - blank_[first - 1]; }
   long Moved(int lines, int first, int last) const {
-    return moved_[Shift(lines)][last] - moved_[Shift(lines)][first - 1];
+    return moved_[last][Shift(lines)] - moved_[first - 1][Shift(lines)];
   }
   static std::size_t Shift(int lines) { return static_cast<std::size_t>(lines + kScreenRows); }
   std::array<long, kScreenRows + 1> stay_{};
   std::array<long, kScreenRows + 1> blank_{};
-  std::array<std::array<long, kScreenRows + 1>, 2 * kScreenRows + 1> moved_{};
+  std::array<std::array<long, 2 * kScreenRows + 1>, kScreenRows + 1> moved_{};
 };
 
 // Every region and distance, scored by what it saves against no shift: the
 // rows that move show the rows `lines` away, those brought in are blank.
-void ScoreShifts(const Estimates& e, int rows, Best& best) {
-  const RowSums sums(e, rows);
+void ScoreShifts(const Estimates& e, int rows, const RowSums& sums, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
       const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
@@ -211,9 +216,11 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
   const std::vector<std::int8_t>& fills = erase ? target.Backgrounds() : unknown;
   std::optional<Estimates> estimates = EstimateRows(target, picture, fills);
   if (!estimates) return {};
+  RowSums sums(*estimates, target.Rows());
   for (int background : fills) {
     EstimateBroughtIn(target, background, *estimates);
-    ScoreShifts(*estimates, target.Rows(), best);
+    sums.BroughtIn(*estimates, target.Rows());
+    ScoreShifts(*estimates, target.Rows(), sums, best);
   }
   return best.Shifts();
 }
@@ -243,8 +250,11 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
 
   const ShownCell blank{' ', -1, static_cast<std::int8_t>(shift.background)};
   auto row = [&](int r) { return picture.cells.begin() + (r - 1) * kScreenColumns; };
-  std::rotate(row(shift.top), row(down ? shift.bottom - lines + 1 : shift.top + lines),
-              row(shift.bottom + 1));
+  if (down) {
+    std::copy_backward(row(shift.top), row(shift.bottom - lines + 1), row(shift.bottom + 1));
+  } else {
+    std::copy(row(shift.top + lines), row(shift.bottom + 1), row(shift.top));
+  }
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
   std::fill(row(firstIn), row(firstIn + lines), blank);
 }
