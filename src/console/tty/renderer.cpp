@@ -144,30 +144,25 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   std::vector<std::size_t> least{target.LeastToPaint(picture_, erasing_.characters)};
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t bestWay = kNone;
-  // A way is painted out only as far as it could still win: of equal costs
-  // the earlier way wins.
+  // What a way may cost at most to win; of equal costs the earlier wins.
+  auto limit = [&](std::size_t way) {
+    return bestWay == kNone ? kNoPlan : ways[bestWay].Cost() - (way > bestWay ? 1 : 0);
+  };
   auto paint = [&](std::size_t way) {
-    std::size_t limit = kNoPlan;
-    if (bestWay != kNone) {
-      const std::size_t best = ways[bestWay].Cost() - (way > bestWay ? 1 : 0);
-      limit = best - std::min(best, ways[way].prefix.size());
-    }
-    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot, limit);
-    if (bestWay == kNone || ways[way].Cost() < ways[bestWay].Cost() ||
-        (ways[way].Cost() == ways[bestWay].Cost() && way < bestWay)) {
-      bestWay = way;
-    }
+    const std::size_t most = limit(way);
+    if (way == bestWay || least[way] > most) return;
+    const std::size_t prefix = ways[way].prefix.size();
+    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot, most - prefix);
+    if (ways[way].Cost() <= most) bestWay = way;
   };
   if (least[0] < kSmallFrame) {
     paint(0);
     if (ways[0].Cost() <= kLeastPrefix) return ways[0];
   }
   auto add = [&](Choice way) {
-    // Once a way is painted, any other counts only as far as it could win.
-    const std::size_t limit = bestWay == kNone ? kNoPlan : ways[bestWay].Cost();
+    const std::size_t most = limit(ways.size()) - way.prefix.size();
     least.push_back(way.prefix.size() +
-                    target.LeastToPaint(way.picture, erasing_.characters,
-                                        limit - std::min(limit, way.prefix.size())));
+                    target.LeastToPaint(way.picture, erasing_.characters, most));
     ways.push_back(std::move(way));
   };
   if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
@@ -181,14 +176,7 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
   std::vector<std::size_t> order(ways.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return least[a] < least[b]; });
-  for (std::size_t way : order) {
-    if (way == bestWay) continue;
-    if (bestWay != kNone && (least[way] > ways[bestWay].Cost() ||
-                             (least[way] == ways[bestWay].Cost() && way > bestWay))) {
-      continue;
-    }
-    paint(way);
-  }
+  for (std::size_t way : order) paint(way);
   return std::move(ways[bestWay]);
 }
 

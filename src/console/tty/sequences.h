@@ -1,6 +1,5 @@
-// The terminal sequences the renderer sends, each written by one function
-// that either appends it to a frame or only counts its bytes: the renderer
-// weighs its choices by exactly the bytes it will send.
+// The terminal sequences the renderer sends, and the bytes of each: the
+// renderer weighs its choices by exactly the bytes it will send.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +8,6 @@
 #include <string_view>
 
 namespace lexiphon {
-
-// Counts what would be appended, for pricing a choice before making it.
-struct ByteCount {
-  std::size_t size = 0;
-  void push_back(char) { ++size; }
-  ByteCount& operator+=(std::string_view text) {
-    size += text.size();
-    return *this;
-  }
-};
 
 // A colour pair as the terminal holds it; -1 is the terminal's own default,
 // which only a reset leaves.
@@ -30,23 +19,20 @@ struct Pen {
 
 namespace sequences {
 
-template <class Out>
-void AppendNumber(Out& out, int number) {
+inline void AppendNumber(std::string& out, int number) {
   if (number >= 10) AppendNumber(out, number / 10);
   out.push_back(static_cast<char>('0' + number % 10));
 }
 
 // CSI n <final>, leaving out n where it is the default of 1.
-template <class Out>
-void AppendCsi(Out& out, int n, char final) {
+inline void AppendCsi(std::string& out, int n, char final) {
   out += "\x1b[";
   if (n != 1) AppendNumber(out, n);
   out.push_back(final);
 }
 
 // CUP, leaving out a row or column of 1.
-template <class Out>
-void AppendCursorPosition(Out& out, int row, int column) {
+inline void AppendCursorPosition(std::string& out, int row, int column) {
   out += "\x1b[";
   if (row != 1) AppendNumber(out, row);
   if (column != 1) {
@@ -69,8 +55,7 @@ constexpr std::string_view kEraseDisplay = "\x1b[J";  // ED: the rest of the scr
 
 // DECSTBM for rows top to bottom (the top left out when it is 1); the
 // terminal then homes the cursor.
-template <class Out>
-void AppendScrollRegion(Out& out, int top, int bottom) {
+inline void AppendScrollRegion(std::string& out, int top, int bottom) {
   out += "\x1b[";
   if (top != 1) AppendNumber(out, top);
   out.push_back(';');
@@ -81,8 +66,7 @@ void AppendScrollRegion(Out& out, int top, int bottom) {
 // SGR from one pen to another: only the parts that change, and nothing when
 // none does; with reset, for a terminal whose state is not known, everything
 // reset and both parts set. Colours are always explicit.
-template <class Out>
-void AppendPenChange(Out& out, Pen from, Pen to, bool reset = false) {
+inline void AppendPenChange(std::string& out, Pen from, Pen to, bool reset = false) {
   bool foreground = reset || from.foreground != to.foreground;
   bool background = reset || from.background != to.background;
   if (!foreground && !background) return;
@@ -99,22 +83,17 @@ void AppendPenChange(Out& out, Pen from, Pen to, bool reset = false) {
   out.push_back('m');
 }
 
-template <class Append>
-std::size_t Cost(Append append) {
-  ByteCount count;
-  append(count);
-  return count.size;
-}
-
 inline std::size_t PenChangeCost(Pen from, Pen to) {
   int parts = (from.foreground != to.foreground) + (from.background != to.background);
   return parts == 0 ? 0 : parts == 1 ? 5 : 8;
 }
 
-inline std::size_t CsiCost(int n) { return n == 1 ? 3 : n < 10 ? 4 : n < 100 ? 5 : 6; }
+inline std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+
+inline std::size_t CsiCost(int n) { return n == 1 ? 3 : 3 + Digits(n); }
 
 inline std::size_t CursorPositionCost(int row, int column) {
-  return Cost([&](ByteCount& out) { AppendCursorPosition(out, row, column); });
+  return 3 + (row != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
 }
 
 }  // namespace sequences
