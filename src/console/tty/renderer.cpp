@@ -40,22 +40,15 @@ constexpr std::size_t kSmallFrame = 64;
 // The colour pair of most of the frame's cells, which a first paint clears
 // with.
 Pen MostCommonPen(const PaintTarget& target) {
-  std::array<std::array<int, 8>, 16> counts{};
-  Pen best;
+  std::array<int, 16 * 8> counts{};  // by foreground, then background
   for (int row = 1; row <= target.Rows(); ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       Colours colours = target.ColoursAt(row, column);
-      ++counts[colours.foreground & 15][colours.background & 7];
+      ++counts[(colours.foreground & 15) * 8 + (colours.background & 7)];
     }
   }
-  for (int foreground = 0, most = 0; foreground < 16; ++foreground) {
-    for (int background = 0; background < 8; ++background) {
-      if (counts[foreground][background] <= most) continue;
-      most = counts[foreground][background];
-      best = Pen{static_cast<std::int8_t>(foreground), static_cast<std::int8_t>(background)};
-    }
-  }
-  return best;
+  const auto most = std::max_element(counts.begin(), counts.end()) - counts.begin();
+  return Pen{static_cast<std::int8_t>(most / 8), static_cast<std::int8_t>(most % 8)};
 }
 
 // Whether the plan writes or erases anything, beyond placing a visible
