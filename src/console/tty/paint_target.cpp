@@ -1,5 +1,8 @@
-// The frame's cells packed for comparison, the runs of blanks and the
-// colours, built in one pass; and the least bytes a painting must send.
+// The target made row by row, each cell packed as a shown cell would hold
+// it, so that a row compares with the terminal's in vector steps; and the
+// lower bound of a way: the glyphs of the cells it must write, the least
+// cursor moves to their runs in the painter's two orders, and one pen
+// change where some cell needs another pen.
 #include "console/tty/paint_target.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 // A shortest path through the changed rows, top to bottom: nodes are the
 // cursor's column and the pen on a row, each step a cursor move, a write or
-// an erase; between rows a way a whole cursor position dearer than another
-// with its pen is dropped, and each row may also be painted from its right
-// end back.
+// an erase. A run of changed glyphs in one colour is one step. Paths that
+// pass the limit, or the cheapest erase of the rest of the screen by a
+// cursor position, are dropped at once; between rows a path a whole cursor
+// position dearer than another with its pen is dropped too. Each row may
+// also be painted from its right end back, in one pass of its own.
 #include "console/tty/painter.h"
 
 #include <algorithm>

@@ -1,7 +1,11 @@
-// The frame's search: painting over what the terminal shows, after a clear
-// in each background, or after each promising row shift, each weighed by
-// its prefix and a lower bound of what its painting must send, and painted
-// out cheapest first while it could still win (painter.cpp).
+// The frame's search. Ways: as it stands; a clear in each background, only
+// where that could beat the frame as it stands; at most three shifts that
+// the row estimates find promising (row_shifts.cpp). Each way's bound
+// (paint_target.cpp) stops counting past the best found; the ways are
+// painted cheapest bound first, each with the best cost as the painter's
+// limit, and a way whose bound passes it is never painted. A frame whose
+// bound is small is painted as it stands first, which often ends the search
+// before any other way is made.
 #include "console/tty/renderer.h"
 
 #include <algorithm>

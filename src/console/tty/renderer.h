@@ -1,9 +1,11 @@
 // Brings a terminal up to date with the screen model. Pure: it keeps a copy
 // of what the terminal shows and turns the difference to a new screen into
-// the fewest terminal bytes it finds, counted, in one search over the ways
-// a frame may start (as it stands, cleared in a background, rows shifted
-// with a scrolling region), each painted out by the painter only while a
-// lower bound of its bytes could still beat the best found.
+// the fewest terminal bytes it finds, counted. The search, in short: the
+// frame's target is kept from the last frame and only changed rows are
+// remade; each way a frame may start (as it stands, cleared in a
+// background, rows shifted with a scrolling region) gets a lower bound of
+// its bytes; the ways are painted out cheapest bound first, each only as
+// far as it could still beat the best found (renderer.cpp, painter.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Row shifts: each pair of a target row and a row on the terminal estimated
-// once (rows alike cost alike), only where some changed row would gain;
-// every region and distance scored from sums along each distance.
+// once (rows alike cost alike), only where the changed rows cost more than
+// a shift and some of them would gain; every region and distance scored
+// from sums along each distance, a region given up at the distance where
+// the rows brought in leave no saving above the shifts kept.
 #include "console/tty/row_shifts.h"
 
 #include <algorithm>
