@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace lexiphon {
 namespace {
@@ -180,6 +181,7 @@ class Painter {
   std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> next_{};
   std::array<bool, kScreenRows + 2> changesBelow_{};
   std::vector<Pen> pens_;
+  std::array<std::uint8_t, 17 * 9> indexes_{};  // of the pens, by colours from -1
 
   std::vector<Node> nodes_;
   std::vector<int> ends_;    // where each way through the rows so far stands
@@ -215,13 +217,15 @@ void Painter::CollectPens() {
   };
   for (std::int8_t foreground : with(start_.pen.foreground, target_.Foregrounds())) {
     for (std::int8_t background : with(start_.pen.background, target_.Backgrounds())) {
+      indexes_[static_cast<std::size_t>((foreground + 1) * 9 + background + 1)] =
+          static_cast<std::uint8_t>(pens_.size());
       pens_.push_back(Pen{foreground, background});
     }
   }
 }
 
 int Painter::PenIndex(Pen pen) const {
-  return static_cast<int>(std::find(pens_.begin(), pens_.end(), pen) - pens_.begin());
+  return indexes_[static_cast<std::size_t>((pen.foreground + 1) * 9 + pen.background + 1)];
 }
 
 int Painter::Add(const Node& node) {
@@ -335,10 +339,13 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
     column = end < kScreenColumns ? NextChange(row, end + 1) : 0;
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
-  auto cheaper = [&](int a, int b) { return Backwards(row, a, false) < Backwards(row, b, false); };
-  if (entries.empty()) return;
-  const int entry = *std::min_element(entries.begin(), entries.end(), cheaper);
-  if (!Useless(Backwards(row, entry, false))) Backwards(row, entry, true);
+  int entry = -1;
+  std::size_t least = kNoPlan;
+  for (int id : entries) {
+    const std::size_t cost = Backwards(row, id, false);
+    if (cost < least) std::tie(entry, least) = std::pair(id, cost);
+  }
+  if (!Useless(least)) Backwards(row, entry, true);
 }
 
 // What painting the row backwards costs from the entry; with record, the
