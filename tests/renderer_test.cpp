@@ -13,11 +13,14 @@
 #include "console/screen.h"
 #include "console/tty/painter.h"
 #include "support/fake_terminal.h"
+#include "support/screens.h"
 
 namespace lexiphon {
 namespace {
 
 using testing::FakeTerminal;
+using testing::ListingLine;
+using testing::ListingWindow;
 using Strings = std::vector<std::string>;
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
@@ -66,34 +69,6 @@ Screen TitleLikeScreen() {
   screen.WriteText("L  E  X  I  P  H  O  N");
   screen.MoveCursor(10, 35);
   screen.WriteText("Version 1.1");
-  return screen;
-}
-
-// Six seven-letter words a row, the way a listing shows them: line n of a
-// list whose letters change more the further apart two lines are.
-std::string ListingLine(int line) {
-  std::string text;
-  for (int word = 0; word < 6; ++word) {
-    int index = line * 6 + word;
-    for (int letter = 6; letter >= 0; --letter) {
-      int power = 1;
-      for (int k = 0; k < letter; ++k) power *= 3;
-      text.push_back(static_cast<char>('A' + 3 * (6 - letter) + (index / power) % 3));
-    }
-    text += "     ";
-  }
-  return text;
-}
-
-// Rows 1 to 22 show lines first to first + 21 of that list.
-Screen ListingWindow(int first) {
-  Screen screen;
-  for (int row = 1; row <= 22; ++row) {
-    screen.MoveCursor(row, 1);
-    screen.WriteText(ListingLine(first + row - 1));
-  }
-  screen.MoveCursor(23, 3);
-  screen.WriteText("-- Press a key to continue --");
   return screen;
 }
 
