@@ -82,38 +82,42 @@ ShownRow BlankRow(int background) {
 std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
                                       const std::vector<std::int8_t>& fills) {
   auto shown = [&](int row) { return &picture.At(row, 1); };
-  Estimates e;
+  std::array<std::size_t, kScreenRows + 1> stays{};
   std::size_t staying = 0;
   for (int row = 1; row <= target.Rows(); ++row) {
-    staying += RowEstimate(target, row, shown(row));
+    staying += stays[row] = RowEstimate(target, row, shown(row));
   }
   if (staying <= kShiftEstimate) return std::nullopt;
+  Estimates e;
   e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
   const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
     return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0;
   });
-  for (int row = 1; row <= target.Rows(); ++row) {
-    for (int source = 1; source <= target.Rows(); ++source) {
-      const int first = e.alike[row];
+  std::array<bool, kScreenRows + 1> made{};
+  auto estimate = [&](int row) {  // the row showing each row of the picture
+    const int first = e.alike[row];
+    for (int source = 1; !made[first] && source <= target.Rows(); ++source) {
       const int firstSource = shownAlike[source];
-      e.rows[row][source] = first != row || firstSource != source
-                                ? e.rows[first][firstSource]
-                                : RowEstimate(target, row, shown(source));
+      e.rows[first][source] = firstSource != source ? e.rows[first][firstSource]
+                                                    : RowEstimate(target, first, shown(source));
     }
-  }
+    made[first] = true;
+    e.rows[row] = e.rows[first];
+  };
   auto gains = [&](int row) {
-    const std::size_t stays = e.rows[row][row];
+    estimate(row);
     for (int source = 1; source <= target.Rows(); ++source) {
-      if (e.rows[row][source] < stays) return true;
+      if (e.rows[row][source] < stays[row]) return true;
     }
     return std::any_of(fills.begin(), fills.end(), [&](int fill) {
-      return RowEstimate(target, row, BlankRow(fill).data()) < stays;
+      return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
     });
   };
-  for (int row = 1; row <= target.Rows(); ++row) {
-    if (e.rows[row][row] > 0 && gains(row)) return e;
-  }
-  return std::nullopt;
+  bool gain = false;
+  for (int row = 1; row <= target.Rows() && !gain; ++row) gain = stays[row] > 0 && gains(row);
+  if (!gain) return std::nullopt;
+  for (int row = 1; row <= target.Rows(); ++row) estimate(row);
+  return e;
 }
 
 // The rows a shift brings in: blank in the background, or, at -1, showing
