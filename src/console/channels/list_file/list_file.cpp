@@ -1,6 +1,7 @@
 #include "console/channels/list_file/list_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/channels/device_writer.h"
@@ -48,44 +49,34 @@ void ListFile::Open(std::string_view name) {
   state_ = State::Open;
 }
 
-void ListFile::BeginOperation() {
-  mark_.storedSize = stored_.size();
-  mark_.bufferSize = buffer_.size();
-  mark_.streamPosition = streamPosition_;
-}
-
 // A block goes to the disk when it is full and one more byte comes, so that
 // the closing always has a last block to send.
-void ListFile::WriteText(std::string_view text) {
+void ListFile::WriteTextThroughBlocks(std::string_view text) {
   if (state_ != State::Open) Fail(errors::kBadFileNameOrNumber);
   if (device_) {
     for (char byte : text) SendDeviceByte(byte);
     return;
   }
   while (!text.empty()) {
-    if (buffer_.size() == kBlockSize) SendBlock();
-    const std::size_t taken = std::min(kBlockSize - buffer_.size(), text.size());
-    buffer_.append(text.substr(0, taken));
+    if (bufferSize_ == kBlockSize) SendBlock();
+    const std::size_t taken = std::min(kBlockSize - bufferSize_, text.size());
+    std::memcpy(buffer_.data() + bufferSize_, text.data(), taken);
+    bufferSize_ += taken;
     text.remove_prefix(taken);
   }
 }
 
-void ListFile::WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteText("\r\n");
-}
-
 void ListFile::SendBlock() {
   const std::int64_t offset = start_ + static_cast<std::int64_t>(stored_.size());
-  HostResult<std::size_t> written = host_.WriteAt(file_, buffer_.data(), buffer_.size(), offset);
+  HostResult<std::size_t> written = host_.WriteAt(file_, buffer_.data(), bufferSize_, offset);
   if (!written.Ok()) {
     if (IsDiskFull(written.error)) LoseBytes();
     TakeBack();
     Fail(StoringError(written.error));
   }
-  if (written.value < buffer_.size()) LoseBytes();
-  stored_ += buffer_;
-  buffer_.clear();
+  if (written.value < bufferSize_) LoseBytes();
+  stored_ += Buffered();
+  bufferSize_ = 0;
 }
 
 // The block stays unsent, and what the failed attempt had added to it comes
@@ -94,10 +85,11 @@ void ListFile::SendBlock() {
 // buffer is taken back from what was stored.
 void ListFile::TakeBack() {
   if (stored_.size() > mark_.storedSize) {
-    buffer_.assign(stored_, mark_.storedSize, mark_.bufferSize);
+    stored_.copy(buffer_.data(), mark_.bufferSize, mark_.storedSize);
+    bufferSize_ = mark_.bufferSize;
     stored_.resize(mark_.storedSize);
   } else {
-    buffer_.resize(std::min(buffer_.size(), mark_.bufferSize));
+    bufferSize_ = std::min(bufferSize_, mark_.bufferSize);
   }
 }
 
@@ -149,7 +141,7 @@ void ListFile::StoreAt(std::int64_t offset, std::string_view bytes) {
 void ListFile::CloseFile() {
   if (storeAgain_ && !stored_.empty()) StoreAt(start_, stored_);
   storeAgain_ = false;
-  if (!buffer_.empty()) StoreAt(start_ + static_cast<std::int64_t>(stored_.size()), buffer_);
+  if (bufferSize_ != 0) StoreAt(start_ + static_cast<std::int64_t>(stored_.size()), Buffered());
   if (SystemError syncing = host_.Sync(file_); syncing != 0) {
     if (IsDiskFull(syncing)) LoseBytes();
     storeAgain_ = true;
@@ -201,7 +193,7 @@ void ListFile::Forget() {
   streamPosition_ = 0;
   stored_.clear();
   storeAgain_ = false;
-  buffer_.clear();
+  bufferSize_ = 0;
   mark_ = Mark{};
 }
 

@@ -16,7 +16,9 @@
 // stopped reading never holds the program for good.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,15 +41,32 @@ class ListFile final : public OutputChannel {
 
   // OpenListFile: resolves the name and opens the file for appending.
   void Open(std::string_view name);
-  void WriteText(std::string_view text) override;
-  void WriteLine(std::string_view text) override;
+  // A text that fits into the block is only copied there: a listing writes
+  // thousands of one-letter texts, and a caller that knows it writes to the
+  // list file has this inline.
+  void WriteText(std::string_view text) override {
+    if (TakesBlocks() && text.size() <= kBlockSize - bufferSize_) {
+      std::memcpy(buffer_.data() + bufferSize_, text.data(), text.size());
+      bufferSize_ += text.size();
+      return;
+    }
+    WriteTextThroughBlocks(text);
+  }
+  void WriteLine(std::string_view text) override {
+    WriteText(text);
+    WriteText("\r\n");
+  }
   // CloseListFile: sends what the buffer holds, makes sure the bytes (and
   // the name of a file that the opening created) are on the disk, and closes
   // the file. Does nothing when the file is closed; fails with 52 when a
   // full disk lost bytes of the listing.
   void Close() override;
   bool IsOpen() const override { return state_ == State::Open; }
-  void BeginOperation() override;
+  void BeginOperation() override {
+    mark_.storedSize = stored_.size();
+    mark_.bufferSize = bufferSize_;
+    mark_.streamPosition = streamPosition_;
+  }
 
   // The name after resolving, as "C:\LISTS\LIST.TXT"; empty before the first
   // successful resolving.
@@ -63,6 +82,10 @@ class ListFile final : public OutputChannel {
     std::int64_t streamPosition = 0;
   };
 
+  // A disk file that is open: its bytes go through the block.
+  bool TakesBlocks() const { return state_ == State::Open && !device_; }
+  std::string_view Buffered() const { return {buffer_.data(), bufferSize_}; }
+  void WriteTextThroughBlocks(std::string_view text);
   void SendBlock();
   void SendDeviceByte(char byte);
   void TakeBack();
@@ -93,7 +116,9 @@ class ListFile final : public OutputChannel {
   std::int64_t start_ = 0;
   std::string stored_;
   bool storeAgain_ = false;
-  std::string buffer_;
+  // The block that is being filled.
+  std::array<char, kBlockSize> buffer_{};
+  std::size_t bufferSize_ = 0;
   Mark mark_;
 };
 
