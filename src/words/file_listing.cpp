@@ -9,7 +9,7 @@
 namespace lexiphon {
 namespace {
 
-const ListingChannel::Places kListFilePlaces{
+const ListingPlaces kListFilePlaces{
     FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
     FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
     FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
@@ -51,14 +51,14 @@ void ListToFile(Program& program) {
   // may have asked for a new one.
   RunOutputOperation(layer, FailurePlace::OpenListFile,
                      [&] { program.listFile.Open(program.listFileName); });
-  ListingChannel channel(program.listFile, layer, kListFilePlaces);
+  // The list file by its own type: its texts are written inline.
+  ListFileChannel channel(program.listFile, layer, kListFilePlaces);
   WriteListHeader(program, channel);
   int wordCounter = 0;
   EnumerateWords(program, channel, wordCounter);
   // The first ends the last line of words, the other two leave empty lines.
   for (int lineEnd = 0; lineEnd < 3; ++lineEnd) {
-    channel.Run(FailurePlace::ListFileClosingLineEnd,
-                [](TextChannel& file) { file.WriteLine(""); });
+    channel.Run(FailurePlace::ListFileClosingLineEnd, [](ListFile& file) { file.WriteLine(""); });
   }
   RunOutputOperation(layer, FailurePlace::CloseListFile, [&] { program.listFile.Close(); });
 

@@ -24,13 +24,15 @@ using Ranks = std::array<int, kPositions>;
 // One letter, one text.
 std::string_view Letter(const char& letter) { return {&letter, 1}; }
 
-void WriteWordFirstLetters(TextChannel& out, const Word& word) {
+template <class Text>
+void WriteWordFirstLetters(Text& out, const Word& word) {
   for (int position = 0; position < kLettersInFirstGroup; ++position) {
     out.WriteText(Letter(word[position]));
   }
 }
 
-void WriteWordLastLetters(TextChannel& out, const Word& word) {
+template <class Text>
+void WriteWordLastLetters(Text& out, const Word& word) {
   for (int position = kLettersInFirstGroup; position < kPositions; ++position) {
     out.WriteText(Letter(word[position]));
   }
@@ -38,13 +40,14 @@ void WriteWordLastLetters(TextChannel& out, const Word& word) {
 }
 
 // Writes one word as its output operations and counts it.
-void WriteWord(ListingChannel& channel, const Word& word, int& wordCounter) {
-  const ListingChannel::Places& places = channel.places();
-  channel.Run(places.wordFirstLetters, [&](TextChannel& out) { WriteWordFirstLetters(out, word); });
-  channel.Run(places.wordLastLetters, [&](TextChannel& out) { WriteWordLastLetters(out, word); });
+template <class Output>
+void WriteWord(BasicListingChannel<Output>& channel, const Word& word, int& wordCounter) {
+  const ListingPlaces& places = channel.places();
+  channel.Run(places.wordFirstLetters, [&](auto& out) { WriteWordFirstLetters(out, word); });
+  channel.Run(places.wordLastLetters, [&](auto& out) { WriteWordLastLetters(out, word); });
   ++wordCounter;
   if (wordCounter % kWordsPerLine == 0) {
-    channel.Run(places.wordLineEnd, [](TextChannel& out) { out.WriteLine(""); });
+    channel.Run(places.wordLineEnd, [](auto& out) { out.WriteLine(""); });
   }
 }
 
@@ -79,10 +82,11 @@ void PlanWords(Program& program) {
   plan.noun = single ? "word" : "words";
 }
 
-void WriteListHeader(Program& program, ListingChannel& channel) {
+template <class Output>
+void WriteListHeader(Program& program, BasicListingChannel<Output>& channel) {
   const WordPlan& plan = program.wordPlan;
-  const ListingChannel::Places& places = channel.places();
-  channel.Run(places.headerFirstPart, [&](TextChannel& out) {
+  const ListingPlaces& places = channel.places();
+  channel.Run(places.headerFirstPart, [&](auto& out) {
     out.WriteText("Here ");
     out.WriteText(plan.verb);
     out.WriteText(" the");
@@ -90,15 +94,16 @@ void WriteListHeader(Program& program, ListingChannel& channel) {
     out.WriteText(plan.noun);
     out.WriteText(" representing telephone ");
   });
-  channel.Run(places.headerSecondPart, [&](TextChannel& out) {
+  channel.Run(places.headerSecondPart, [&](auto& out) {
     out.WriteText("number ");
     out.WriteText(program.dialedNumber.displayText);
     out.WriteLine(":");
   });
-  channel.Run(places.headerEmptyLine, [](TextChannel& out) { out.WriteLine(""); });
+  channel.Run(places.headerEmptyLine, [](auto& out) { out.WriteLine(""); });
 }
 
-void EnumerateWords(Program& program, ListingChannel& channel, int& wordCounter,
+template <class Output>
+void EnumerateWords(Program& program, BasicListingChannel<Output>& channel, int& wordCounter,
                     const std::function<void()>& afterWord) {
   Ranks ranks{};
   Word word{};
@@ -110,5 +115,10 @@ void EnumerateWords(Program& program, ListingChannel& channel, int& wordCounter,
     changed = StepRanks(ranks, program.wordPlan.rankLimit);
   } while (changed != kNoMoreWords);
 }
+
+template void WriteListHeader(Program&, ListingChannel&);
+template void WriteListHeader(Program&, ListFileChannel&);
+template void EnumerateWords(Program&, ListingChannel&, int&, const std::function<void()>&);
+template void EnumerateWords(Program&, ListFileChannel&, int&, const std::function<void()>&);
 
 }  // namespace lexiphon

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
+#include "console/channels/list_file/list_file.h"
 #include "console/failure.h"
 #include "console/output_channel.h"
 #include "console/text_channel.h"
@@ -17,19 +19,31 @@ void LoadLetterTable(Program& program);
 // Counts the words of the dialled number into the word plan.
 void PlanWords(Program& program);
 
+// The failure places of each kind of output operation of a listing.
+struct ListingPlaces {
+  FailurePlace headerFirstPart, headerSecondPart, headerEmptyLine;
+  FailurePlace wordFirstLetters, wordLastLetters, wordLineEnd;
+};
+
 // Where a listing writes, and how each of its output operations runs: on the
 // screen directly; on the list file and the printer through the failure
 // wrapper, so that a failed operation is retried from its start.
-class ListingChannel {
+//
+// Output is the channel's own type where the caller knows it (the list
+// file): its texts are then written without a virtual call, thousands of
+// them in a listing. Otherwise it is OutputChannel.
+template <class Output>
+class BasicListingChannel {
  public:
+  // What the operations write to: the output itself, or any text channel.
+  using Text = std::conditional_t<std::is_same_v<Output, OutputChannel>, TextChannel, Output>;
+  using Places = ListingPlaces;
+
   // The screen: nothing fails.
-  explicit ListingChannel(TextChannel& screen) : channel_(screen) {}
+  explicit BasicListingChannel(TextChannel& screen) requires std::is_same_v<Output, OutputChannel>
+      : channel_(screen) {}
   // The list file or the printer; places names each kind of operation.
-  struct Places {
-    FailurePlace headerFirstPart, headerSecondPart, headerEmptyLine;
-    FailurePlace wordFirstLetters, wordLastLetters, wordLineEnd;
-  };
-  ListingChannel(OutputChannel& channel, ConsoleLayer layer, const Places& places)
+  BasicListingChannel(Output& channel, ConsoleLayer layer, const Places& places)
       : channel_(channel), output_(&channel), layer_(layer), places_(places) {}
 
   // Runs one output operation.
@@ -48,17 +62,28 @@ class ListingChannel {
   const Places& places() const { return places_; }
 
  private:
-  TextChannel& channel_;
-  OutputChannel* output_ = nullptr;
+  Text& channel_;
+  Output* output_ = nullptr;
   std::optional<ConsoleLayer> layer_;
   Places places_{};
 };
 
+using ListingChannel = BasicListingChannel<OutputChannel>;
+using ListFileChannel = BasicListingChannel<ListFile>;
+
 // Writes the header line and the empty line under it, as three operations.
-void WriteListHeader(Program& program, ListingChannel& channel);
+template <class Output>
+void WriteListHeader(Program& program, BasicListingChannel<Output>& channel);
 // Writes every word in dial order, six to a line, counting them in
 // wordCounter; afterWord runs after each word's output.
-void EnumerateWords(Program& program, ListingChannel& channel, int& wordCounter,
+template <class Output>
+void EnumerateWords(Program& program, BasicListingChannel<Output>& channel, int& wordCounter,
                     const std::function<void()>& afterWord = {});
+
+// Made once, in word_list.cpp, for both kinds of channel.
+extern template void WriteListHeader(Program&, ListingChannel&);
+extern template void WriteListHeader(Program&, ListFileChannel&);
+extern template void EnumerateWords(Program&, ListingChannel&, int&, const std::function<void()>&);
+extern template void EnumerateWords(Program&, ListFileChannel&, int&, const std::function<void()>&);
 
 }  // namespace lexiphon
