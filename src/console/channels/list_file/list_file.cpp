@@ -46,6 +46,7 @@ void ListFile::Open(std::string_view name) {
   start_ = opened.start;
   device_ = opened.stream;
   port_ = device_ && host_.PrinterStatus(file_).Ok();
+  if (!device_) stored_.reserve(kStoredRoom);
   state_ = State::Open;
 }
 

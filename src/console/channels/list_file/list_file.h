@@ -30,6 +30,9 @@ namespace lexiphon {
 class ListFile final : public OutputChannel {
  public:
   static constexpr std::size_t kBlockSize = 512;
+  // Room kept for the stored bytes: the longest listing (2187 words, 27045
+  // bytes) fits, so that storing a block never copies what came before.
+  static constexpr std::size_t kStoredRoom = 64 * kBlockSize;
   // A FIFO or device that takes no byte for this long is not ready.
   static constexpr int kPatienceMilliseconds = 10'000;
 
