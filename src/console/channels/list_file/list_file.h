@@ -16,9 +16,9 @@
 // stopped reading never holds the program for good.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +49,7 @@ class ListFile final : public OutputChannel {
   // list file has this inline.
   void WriteText(std::string_view text) override {
     if (TakesBlocks() && text.size() <= kBlockSize - bufferSize_) {
-      std::memcpy(buffer_.data() + bufferSize_, text.data(), text.size());
+      std::copy(text.begin(), text.end(), buffer_.data() + bufferSize_);
       bufferSize_ += text.size();
       return;
     }
