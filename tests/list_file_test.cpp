@@ -112,7 +112,21 @@ TEST(ListFileBlocks, ClosingTwiceAndWritingWhenClosed) {
   ListFile file(host);
   file.Close();
   EXPECT_TRUE(host.Calls().empty());
-  EXPECT_EQ(testing::FailureNumber([&] { file.WriteText("a"); }), 52);
+  // Any text, even one that would fit the block or an empty one, before the
+  // first opening and after a closing.
+  const std::string block(ListFile::kBlockSize, 'b');
+  for (int closings = 0; closings < 2; ++closings) {
+    for (std::string_view text :
+         {std::string_view("a"), std::string_view(), std::string_view(block)}) {
+      EXPECT_EQ(testing::FailureNumber([&] { file.WriteText(text); }), 52) << text.size();
+      EXPECT_EQ(testing::FailureNumber([&] { file.WriteLine(text); }), 52) << text.size();
+    }
+    file.Open("x");
+    file.WriteText("a");
+    file.Close();
+  }
+  // Only the two openings' letters.
+  EXPECT_EQ(host.Bytes("/X"), "aa");
 }
 
 // --- The append position ---------------------------------------------------
