@@ -29,6 +29,7 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
 
 void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpot> cursor) {
   const bool all = rows != rows_;
+  bool made = false;
   auto cursorColumn = [](std::optional<CursorSpot> spot, int row) {
     return spot && spot->row == row ? spot->column : 0;
   };
@@ -41,9 +42,11 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
     }
     std::copy(cells, cells + kScreenColumns, &cells_[Index(row, 1)]);
     MakeRow(row, cursorColumn(cursor, row));
+    made = true;
   }
   rows_ = rows;
   cursor_ = cursor;
+  if (!made) return;        // the rows below and the colours are as they were
   blankBelow_[rows_] = -2;  // nothing below the last row: any background will do
   for (int row = rows_ - 1; row >= 1; --row) {
     int whole = BlankTail(row + 1, 1);
@@ -234,6 +237,10 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing,
   int lastRow = picture.cursorRow;
   bool foreground = false;  // some changed cell needs another part of the pen
   bool background = false;
+  auto counted = [&] {  // the glyphs and the cheaper order's ways so far
+    const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
+    return least + static_cast<std::size_t>(ways);
+  };
   for (int row = 1; row <= rows_; ++row) {
     std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
     int count = 0;
@@ -258,16 +265,13 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing,
     const int lines = row >= lastRow ? row - lastRow : kScreenRows;
     orders = PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
     lastRow = row;
-    const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
-    if (least + static_cast<std::size_t>(ways) > limit)
-      return least + static_cast<std::size_t>(ways);
+    if (counted() > limit) return counted();
   }
-  const int ways = orders[1].cost < 0 ? orders[0].cost : std::min(orders[0].cost, orders[1].cost);
   // One pen change at least, however the cells are reached.
   const std::size_t pen = sequences::PenChangeCost(
       Pen{},
       Pen{static_cast<std::int8_t>(foreground - 1), static_cast<std::int8_t>(background - 1)});
-  return least + static_cast<std::size_t>(ways) + pen;
+  return counted() + pen;
 }
 
 std::size_t PaintTarget::InkBytes() const {

@@ -157,9 +157,10 @@ Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
     if (ways[0].Cost() <= kLeastPrefix) return ways[0];
   }
   auto add = [&](Choice way) {
-    const std::size_t most = limit(ways.size()) - way.prefix.size();
+    const std::size_t most = limit(ways.size());
     least.push_back(way.prefix.size() +
-                    target.LeastToPaint(way.picture, erasing_.characters, most));
+                    target.LeastToPaint(way.picture, erasing_.characters,
+                                        most - std::min(most, way.prefix.size())));
     ways.push_back(std::move(way));
   };
   if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
