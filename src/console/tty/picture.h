@@ -10,11 +10,9 @@
 
 namespace lexiphon {
 
-// A colour of -1 in a shown cell is one the program never uses: the
-// terminal's default, or not known. A blank's foreground does not show, so
-// an erased blank keeps whatever foreground the erase left. The character
-// is the glyph's key, the first byte that looks the same (every blank is a
-// space), and the four bytes compare as one number.
+// A colour of -1, which the program never uses, is the terminal's default
+// or not known. The character is the glyph's key, the first byte that looks
+// the same (every blank is a space); the four bytes compare as one number.
 struct ShownCell {
   std::uint8_t character = ' ';
   std::int8_t foreground = -1;
@@ -22,10 +20,9 @@ struct ShownCell {
   std::uint8_t unused = 0;
 };
 
-// The cursor column 0 stands for a column not known: after a write to the
-// last column (the cursor stays there or waits to wrap, depending on the
-// terminal) and after lines are inserted or deleted (some terminals then
-// return the cursor to the first column).
+// A cursor column not known: after a write to the last column (the cursor
+// stays or waits to wrap) and after lines are inserted or deleted (some
+// terminals then return the cursor to the first column).
 constexpr int kColumnUnknown = 0;
 
 struct Picture {

@@ -1,11 +1,10 @@
 // The frame's search. Ways: as it stands; a clear in each background, only
 // where that could beat the frame as it stands; at most three shifts that
-// the row estimates find promising (row_shifts.cpp). Each way's bound
-// (paint_target.cpp) stops counting past the best found; the ways are
-// painted cheapest bound first, each with the best cost as the painter's
-// limit, and a way whose bound passes it is never painted. A frame whose
-// bound is small is painted as it stands first, which often ends the search
-// before any other way is made.
+// the row estimates find promising (row_shifts.cpp). The ways are painted
+// cheapest bound (paint_target.cpp) first, each with the best cost so far
+// as the painter's limit; a way whose bound passes it is never painted. A
+// frame whose bound is small is painted as it stands first, which often
+// ends the search before any other way is made.
 #include "console/tty/renderer.h"
 
 #include <algorithm>
@@ -41,8 +40,7 @@ constexpr std::size_t kShiftsTried = 3;
 constexpr std::size_t kLeastPrefix = 3;
 // A frame whose painting may send less than this is painted first.
 constexpr std::size_t kSmallFrame = 64;
-// The colour pair of most of the frame's cells, which a first paint clears
-// with.
+// The colour pair of most of the frame's cells, for a first paint's clear.
 Pen MostCommonPen(const PaintTarget& target) {
   std::array<int, 16 * 8> counts{};  // by foreground, then background
   for (int row = 1; row <= target.Rows(); ++row) {
@@ -69,6 +67,7 @@ struct Renderer::Choice {
   std::string prefix;  // a clear or a shift before the painting
   Picture picture;     // what the terminal shows after it
   PaintPlan plan;
+  std::size_t least;  // what the way must send at least
   std::size_t Cost() const { return prefix.size() + plan.cost; }
 };
 
@@ -87,16 +86,12 @@ void Renderer::Invalidate(int rows, int columns) {
 void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out) {
   modelRow_ = screen.Row();
   modelColumn_ = screen.Column();
-  cursorCell_ =
-      screen.At(std::min(modelRow_, visibleRows_), std::min(modelColumn_, kScreenColumns));
+  const CursorSpot at = ModelSpot();
+  cursorCell_ = screen.At(at.row, at.column);
   std::optional<CursorSpot> spot;
-  if (cursor != CursorShape::Hidden) {
-    spot =
-        CursorSpot{std::min(screen.Row(), visibleRows_), std::min(screen.Column(), kScreenColumns)};
-  }
+  if (cursor != CursorShape::Hidden) spot = at;
   target_.Update(screen, visibleRows_, spot);
-  const PaintTarget& target = target_;
-  Choice choice = Cheapest(target, spot);
+  Choice choice = Cheapest(spot);
   fullPaint_ = false;
 
   std::string body;
@@ -108,123 +103,104 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
   }
   body += choice.prefix;
   picture_ = choice.picture;
-  SendPaint(choice.plan, target, picture_, body);
+  SendPaint(choice.plan, target_, picture_, body);
   PlaceCursor(cursor, body);
-
-  if (traits_.synchronize && body.size() >= kSynchronizeFrom) {
-    out += kSynchronizeBegin;
-    out += body;
-    out += kSynchronizeEnd;
-  } else {
-    out += body;
-  }
-  if (bell_) out.push_back('\a');
-  bell_ = false;
+  const bool synchronized = traits_.synchronize && body.size() >= kSynchronizeFrom;
+  if (synchronized) out += kSynchronizeBegin;
+  out += body;
+  if (synchronized) out += kSynchronizeEnd;
+  SoundBell(out);
 }
 
-// One search over the ways a frame may start: painting over what the
-// terminal shows, after a clear in each background, or after each promising
-// shift. Each way is weighed by its prefix and the least its painting must
-// send, and painted out cheapest first, only while it could still beat the
-// best so far; of equal costs the earlier way wins. A frame that may be
-// small is painted over what the terminal shows first, which can end the
-// search at once.
-Renderer::Choice Renderer::Cheapest(const PaintTarget& target,
-                                    std::optional<CursorSpot> spot) const {
+// Of equal costs the earlier way wins.
+Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
+  const PaintTarget& target = target_;
   if (fullPaint_) {
     // Beyond the screen the clear is made in the terminal's default colours.
-    return FullPaint(target, spot, wider_ || taller_ ? Pen{} : MostCommonPen(target));
+    Pen pen = wider_ || taller_ ? Pen{} : MostCommonPen(target);
+    Choice full{std::string(kTakeOver), Picture{}, {}, 0};
+    full.picture.lineFeedReturns = traits_.lineFeedReturns;
+    Clear(full, pen, traits_.erase ? pen.background : -1, true);
+    full.plan = PlanPaint(target, full.picture, erasing_, spot);
+    return full;
   }
   std::vector<Choice> ways;
   ways.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
-  ways.push_back({"", picture_, {}});
-  std::vector<std::size_t> least{target.LeastToPaint(picture_, erasing_.characters)};
+  ways.push_back({"", picture_, {}, target.LeastToPaint(picture_, erasing_.characters)});
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t bestWay = kNone;
-  // What a way may cost at most to win; of equal costs the earlier wins.
+  // What a way may cost at most to win.
   auto limit = [&](std::size_t way) {
     return bestWay == kNone ? kNoPlan : ways[bestWay].Cost() - (way > bestWay ? 1 : 0);
   };
   auto paint = [&](std::size_t way) {
     const std::size_t most = limit(way);
-    if (way == bestWay || least[way] > most) return;
+    if (way == bestWay || ways[way].least > most) return;
     const std::size_t prefix = ways[way].prefix.size();
     ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot, most - prefix);
     if (ways[way].Cost() <= most) bestWay = way;
   };
-  if (least[0] < kSmallFrame) {
+  if (ways[0].least < kSmallFrame) {
     paint(0);
     if (ways[0].Cost() <= kLeastPrefix) return ways[0];
   }
   auto add = [&](Choice way) {
     const std::size_t most = limit(ways.size());
-    least.push_back(way.prefix.size() +
-                    target.LeastToPaint(way.picture, erasing_.characters,
-                                        most - std::min(most, way.prefix.size())));
+    const std::size_t prefix = way.prefix.size();
+    way.least = prefix + target.LeastToPaint(way.picture, erasing_.characters,
+                                             most - std::min(most, prefix));
     ways.push_back(std::move(way));
   };
   if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
-    for (int background : target.Backgrounds()) add(Cleared(target, background));
+    for (int background : target.Backgrounds()) {
+      // The whole screen erased in one background, for a frame that shares
+      // little with what the terminal shows.
+      Choice cleared{"", picture_, {}, 0};
+      SendMove(CheapestMove(target, picture_, 1, 1), target, cleared.picture, cleared.prefix);
+      Clear(cleared, Pen{picture_.pen.foreground, static_cast<std::int8_t>(background)}, background,
+            false);
+      add(std::move(cleared));
+    }
   }
   for (const RowShift& shift : PromisingShifts(target, picture_, erasing_.line, kShiftsTried)) {
-    Choice shifted{"", picture_, {}};
+    Choice shifted{"", picture_, {}, 0};
     SendShift(shift, shifted.picture, wider_, shifted.prefix);
     add(std::move(shifted));
   }
   std::vector<std::size_t> order(ways.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return least[a] < least[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](auto a, auto b) { return ways[a].least < ways[b].least; });
   for (std::size_t way : order) paint(way);
   return std::move(ways[bestWay]);
 }
 
-Renderer::Choice Renderer::FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot,
-                                     Pen pen) const {
-  std::string prefix(kTakeOver);
-  if (pen == Pen{}) {
-    prefix += kDefaultColours;
+// Erases the screen from its home in the pen, whose parts are all set after
+// a reset; the erased cells then show the fill (-1: the terminal's own).
+void Renderer::Clear(Choice& choice, Pen pen, int fill, bool reset) {
+  if (reset && pen == Pen{}) {
+    choice.prefix += kDefaultColours;
   } else {
-    sequences::AppendPenChange(prefix, pen, pen, true);
+    sequences::AppendPenChange(choice.prefix, choice.picture.pen, pen, reset);
   }
-  prefix += sequences::kEraseDisplay;
-  Picture after;
-  after.cells.fill(
-      ShownCell{' ', -1, static_cast<std::int8_t>(traits_.erase ? pen.background : -1)});
-  after.lineFeedReturns = traits_.lineFeedReturns;
-  after.pen = pen;
-  after.cursorRow = 1;
-  after.cursorColumn = 1;
-  return Choice{std::move(prefix), after, PlanPaint(target, after, erasing_, spot)};
-}
-
-// The whole screen erased in one background first, for a frame that shares
-// little with what the terminal shows.
-Renderer::Choice Renderer::Cleared(const PaintTarget& target, int background) const {
-  Choice cleared{"", picture_, {}};
-  Picture& after = cleared.picture;
-  SendMove(CheapestMove(target, after, 1, 1), target, after, cleared.prefix);
-  Pen pen{after.pen.foreground, static_cast<std::int8_t>(background)};
-  sequences::AppendPenChange(cleared.prefix, after.pen, pen);
-  cleared.prefix += sequences::kEraseDisplay;
-  after.pen = pen;
-  after.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
-  return cleared;
+  choice.prefix += sequences::kEraseDisplay;
+  choice.picture.pen = pen;
+  choice.picture.cursorRow = 1;
+  choice.picture.cursorColumn = 1;
+  choice.picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {
-  if (cursor == CursorShape::Hidden) {
-    if (visibility_ != Visibility::Hidden) out += kHideCursor;
-    visibility_ = Visibility::Hidden;
-    return;
-  }
-  SetShape(cursor, out);
-  if (visibility_ != Visibility::Shown) out += kShowCursor;
-  visibility_ = Visibility::Shown;
+  const bool shown = cursor != CursorShape::Hidden;
+  if (shown) SetShape(cursor, out);
+  const Visibility wanted = shown ? Visibility::Shown : Visibility::Hidden;
+  if (visibility_ != wanted) out += shown ? kShowCursor : kHideCursor;
+  visibility_ = wanted;
 }
 
 void Renderer::SetShape(CursorShape shape, std::string& out) {
   if (shape == shape_) return;
-  bool underline = shape == CursorShape::Underline;
+  const bool underline = shape == CursorShape::Underline;
   if (traits_.cursorStyle == CursorStyle::LinuxConsole) {
     out += underline ? "\x1b[?2c" : "\x1b[?4c";
   } else {
@@ -239,8 +215,7 @@ void Renderer::RenderNotice(std::string_view text, int columns, std::string& out
   out += kHideCursor;
   // One cell short of the width, so that the line can never wrap.
   out += text.substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
-  if (bell_) out.push_back('\a');
-  bell_ = false;
+  SoundBell(out);
   visibility_ = Visibility::Hidden;
   fullPaint_ = true;
 }
@@ -250,10 +225,9 @@ void Renderer::RenderNotice(std::string_view text, int columns, std::string& out
 // that cell is written in the program's colours first.
 void Renderer::RewriteCursorCell(std::string& out) {
   if (fullPaint_) return;  // nothing of the picture is known
-  const int row = std::min(modelRow_, visibleRows_);
-  const int column = std::min(modelColumn_, kScreenColumns);
-  if (picture_.At(row, column).foreground == cursorCell_.colours.foreground) return;
-  sequences::AppendCursorPosition(out, row, column);
+  const CursorSpot at = ModelSpot();
+  if (picture_.At(at.row, at.column).foreground == cursorCell_.colours.foreground) return;
+  sequences::AppendCursorPosition(out, at.row, at.column);
   Pen pen{static_cast<std::int8_t>(cursorCell_.colours.foreground),
           static_cast<std::int8_t>(cursorCell_.colours.background)};
   sequences::AppendPenChange(out, picture_.pen, pen);
@@ -274,10 +248,9 @@ std::string HandBack(CursorStyle style, bool resetShape, int row, int column) {
 
 void Renderer::Restore(std::string& out) {
   RewriteCursorCell(out);
-  out += HandBack(traits_.cursorStyle, shapeChanged_, std::min(modelRow_, visibleRows_),
-                  std::min(modelColumn_, kScreenColumns));
-  if (bell_) out.push_back('\a');
-  bell_ = false;
+  const CursorSpot at = ModelSpot();
+  out += HandBack(traits_.cursorStyle, shapeChanged_, at.row, at.column);
+  SoundBell(out);
   fullPaint_ = true;
   visibility_ = Visibility::Shown;
   shape_ = CursorShape::Hidden;

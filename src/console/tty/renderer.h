@@ -1,13 +1,13 @@
 // Brings a terminal up to date with the screen model. Pure: it keeps a copy
 // of what the terminal shows and turns the difference to a new screen into
-// the fewest terminal bytes it finds, counted. The search, in short: the
-// frame's target is kept from the last frame and only changed rows are
-// remade; each way a frame may start (as it stands, cleared in a
-// background, rows shifted with a scrolling region) gets a lower bound of
-// its bytes; the ways are painted out cheapest bound first, each only as
-// far as it could still beat the best found (renderer.cpp, painter.cpp).
+// the fewest terminal bytes it finds, counted. The search, in short: only
+// the rows that changed are made again; each way a frame may start (as it
+// stands, cleared in a background, rows shifted) gets a lower bound of its
+// bytes; the ways are painted cheapest bound first, each only while it could
+// still beat the best found (renderer.cpp, painter.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,11 +33,11 @@ struct TerminalTraits {
   // background (bce). Where they take the terminal's own instead, which may
   // be light, every cell is written.
   bool erase = true;
-  // The terminal may understand synchronized output (mode 2026); large
-  // frames are then wrapped in it, which others ignore.
+  // Large frames are wrapped in synchronized output (mode 2026), which
+  // terminals that do not know it ignore.
   bool synchronize = true;
-  // The terminal's driver turns a line feed into CR LF: its output
-  // processing stays on when the keyboard is not the terminal.
+  // The driver turns a line feed into CR LF (its output processing stays on
+  // when the keyboard is not the terminal).
   bool lineFeedReturns = false;
 };
 
@@ -67,17 +67,22 @@ class Renderer {
   // Appends a one-line message on a cleared terminal, for a window too small
   // to hold the screen; the next frame paints everything again.
   void RenderNotice(std::string_view text, int columns, std::string& out);
-  // Appends the bytes that hand the terminal back: colours, cursor shape,
-  // scrolling region, synchronized output and line wrapping as the
-  // terminal's defaults, and the cursor shown where the model last had it.
+  // Appends the hand-back, with the cursor where the model last had it.
   void Restore(std::string& out);
 
  private:
   struct Choice;
 
-  Choice Cheapest(const PaintTarget& target, std::optional<CursorSpot> spot) const;
-  Choice FullPaint(const PaintTarget& target, std::optional<CursorSpot> spot, Pen pen) const;
-  Choice Cleared(const PaintTarget& target, int background) const;
+  Choice Cheapest(std::optional<CursorSpot> spot) const;
+  static void Clear(Choice& choice, Pen pen, int fill, bool reset);
+  // Where the model's cursor is, on the rows and columns the terminal shows.
+  CursorSpot ModelSpot() const {
+    return {std::min(modelRow_, visibleRows_), std::min(modelColumn_, kScreenColumns)};
+  }
+  void SoundBell(std::string& out) {
+    if (bell_) out.push_back('\a');
+    bell_ = false;
+  }
   void PlaceCursor(CursorShape cursor, std::string& out);
   void RewriteCursorCell(std::string& out);
   void SetShape(CursorShape shape, std::string& out);
