@@ -19,25 +19,20 @@ struct Pen {
 
 namespace sequences {
 
-inline void AppendNumber(std::string& out, int number) {
-  if (number >= 10) AppendNumber(out, number / 10);
-  out.push_back(static_cast<char>('0' + number % 10));
-}
-
 // CSI n <final>, leaving out n where it is the default of 1.
 inline void AppendCsi(std::string& out, int n, char final) {
   out += "\x1b[";
-  if (n != 1) AppendNumber(out, n);
+  if (n != 1) out += std::to_string(n);
   out.push_back(final);
 }
 
 // CUP, leaving out a row or column of 1.
 inline void AppendCursorPosition(std::string& out, int row, int column) {
   out += "\x1b[";
-  if (row != 1) AppendNumber(out, row);
+  if (row != 1) out += std::to_string(row);
   if (column != 1) {
     out.push_back(';');
-    AppendNumber(out, column);
+    out += std::to_string(column);
   }
   out.push_back('H');
 }
@@ -57,9 +52,9 @@ constexpr std::string_view kEraseDisplay = "\x1b[J";  // ED: the rest of the scr
 // terminal then homes the cursor.
 inline void AppendScrollRegion(std::string& out, int top, int bottom) {
   out += "\x1b[";
-  if (top != 1) AppendNumber(out, top);
+  if (top != 1) out += std::to_string(top);
   out.push_back(';');
-  AppendNumber(out, bottom);
+  out += std::to_string(bottom);
   out.push_back('r');
 }
 
