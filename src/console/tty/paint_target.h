@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,13 +49,15 @@ class PaintTarget {
 
   int Rows() const { return rows_; }
   // The glyph's key, as a picture holds it.
-  std::uint8_t Key(int row, int column) const { return table_.keys[Character(row, column)]; }
+  std::uint8_t Key(int row, int column) const { return table_.keys[Cell(row, column).character]; }
   std::string_view Glyph(int row, int column) const {
-    return table_.glyphs[Character(row, column)];
+    return table_.glyphs[Cell(row, column).character];
   }
   std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[Index(row, column)]; }
   const std::uint8_t* GlyphBytesOf(int row) const { return &glyphBytes_[Index(row, 1)]; }
-  bool IsBlank(int row, int column) const { return blank_[Index(row, column)]; }
+  bool IsBlank(int row, int column) const {
+    return std::bit_cast<ShownCell>(masks_[Index(row, column)]).foreground == 0;
+  }
   Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
 
   // Whether the terminal's cell already looks like this one: the same
@@ -74,9 +77,7 @@ class PaintTarget {
   }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const {
-    const lexiphon::Cell& cell = Cell(row, column);
-    return pen.background == cell.colours.background &&
-           (IsBlank(row, column) || pen.foreground == cell.colours.foreground);
+    return Shows(ShownCell{Key(row, column), pen.foreground, pen.background}, row, column);
   }
   // The bytes that write cells [from, to) of a row with the pen, or more
   // than any move costs when one of them needs another pen.
@@ -94,30 +95,35 @@ class PaintTarget {
   int BlankRunEnd(int row, int column) const { return blankRunEnd_[Index(row, column)]; }
   // The background when the cells from the column to the end of the row are
   // blanks on one background, else -1.
-  int BlankTail(int row, int column) const { return blankTail_[Index(row, column)]; }
+  int BlankTail(int row, int column) const {
+    return BlankRunEnd(row, column) > kScreenColumns ? ColoursAt(row, column).background : -1;
+  }
   // The same for the cells from the cell to the end of the screen.
-  int BlankToEnd(int row, int column) const;
+  int BlankToEnd(int row, int column) const {
+    const int tail = BlankTail(row, column);
+    return blankBelow_[row] == -2 || blankBelow_[row] == tail ? tail : -1;
+  }
 
   // The colours the frame's cells use, in the order they first appear.
   const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
   // What painting the target over the picture must send at least: the
   // glyphs of the cells it does not show (of blanks only where they cannot
-  // be erased), the least way to each run of them with more than blanks,
-  // in the cheaper of the painter's two orders along a row, and the pen
-  // change that some of them may need. Past the limit it counts no further.
+  // be erased), the least ways to their inked runs in the cheaper of the
+  // painter's two orders along a row, and one pen change if any needs it.
+  // Past the limit it counts no further.
   std::size_t LeastToPaint(const Picture& picture, bool erasing,
                            std::size_t limit = static_cast<std::size_t>(-1)) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.
-  std::size_t InkBytes() const;
+  std::size_t InkBytes() const {
+    return std::accumulate(inkBytes_.begin() + 1, inkBytes_.begin() + rows_ + 1, std::size_t{0});
+  }
 
  private:
   static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
-  std::uint8_t Character(int row, int column) const { return Cell(row, column).character; }
   const lexiphon::Cell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
   void MakeRow(int row, int cursorColumn);
-  void MakeColours();
 
   // Each byte's glyph, and as its key the first byte with the same glyph:
   // bytes that look alike (all the stand-ins of an ASCII terminal) compare
@@ -132,20 +138,17 @@ class PaintTarget {
   int rows_ = 0;  // none made yet
   std::optional<CursorSpot> cursor_;
   std::array<lexiphon::Cell, kScreenRows * kScreenColumns> cells_{};
-  std::array<bool, kScreenRows * kScreenColumns> blank_{};
   std::array<std::uint8_t, kScreenRows * kScreenColumns> glyphBytes_{};
   // Each cell as a shown cell would hold it, and which of its bits must
   // match: a blank's foreground need not.
   std::array<std::uint32_t, kScreenRows * kScreenColumns> packed_{};
   std::array<std::uint32_t, kScreenRows * kScreenColumns> masks_{};
-  std::array<std::int8_t, kScreenRows * kScreenColumns> blankTail_{};
   std::array<std::uint8_t, kScreenRows * kScreenColumns> blankRunEnd_{};
   std::array<std::size_t, kScreenRows + 1> inkBytes_{};  // each row's glyphs but blanks
   // The background when every row after this one is blank on it, else -1.
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
-  // Each row's colours in the order they first appear in it.
-  std::array<std::vector<std::int8_t>, kScreenRows + 1> rowForegrounds_;
-  std::array<std::vector<std::int8_t>, kScreenRows + 1> rowBackgrounds_;
+  // Each row's colours, as a bit set: foregrounds from bit 0, backgrounds from bit 16.
+  std::array<std::uint32_t, kScreenRows + 1> rowColours_{};
   std::vector<std::int8_t> foregrounds_;
   std::vector<std::int8_t> backgrounds_;
 };
