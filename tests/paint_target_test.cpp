@@ -229,7 +229,8 @@ TEST(PaintTargetTest, KeptTargetAnswersLikeOneBuiltFromNothing) {
       }
       if (spot) spot->row = std::min(spot->row, rows);
       kept.Update(screen, rows, spot);
-      const PaintTarget fresh(screen, rows, charset, spot);
+      PaintTarget fresh(charset);
+      fresh.Update(screen, rows, spot);
       ASSERT_EQ(TargetComparison(kept, fresh, screen).FirstDifference(earlier), "");
       // The rows of this frame as the terminal will show them, for the next.
       earlier.resize(1);
@@ -314,7 +315,8 @@ TEST(PaintTargetTest, LimitsGiveUpOnlyDearerWays) {
     const Charset charset = trial % 3 == 0 ? Charset::Ascii : Charset::Utf8;
     const Erasing erasing = erasings[trial % 4];
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const PaintTarget target(c.after, c.rows, charset, c.spot);
+    PaintTarget target(charset);
+    target.Update(c.after, c.rows, c.spot);
 
     const PaintPlan unlimited = PlanPaint(target, c.picture, erasing, c.spot);
     const std::size_t cost = unlimited.cost;

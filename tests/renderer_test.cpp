@@ -388,7 +388,8 @@ TEST_F(RendererTest, OnlyLargeFramesAreSynchronizedAndNeverWhereItIsNotUnderstoo
 // where it should, scrolls nothing and leaves what rewritten cells show.
 TEST_F(RendererTest, EveryCursorMoveCostsWhatItSendsAndLandsRight) {
   const Screen listing = ListingWindow(0);
-  const PaintTarget target(listing, 25, Charset::Utf8);
+  PaintTarget target(Charset::Utf8);
+  target.Update(listing, 25, std::nullopt);
   std::mt19937 random(7);
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -553,7 +554,8 @@ TEST_F(RendererTest, LeastToPaintNeverExceedsWhatThePainterSends) {
     if (pick(0, 2) == 0) spot = CursorSpot{pick(1, kScreenRows), pick(1, kScreenColumns)};
     for (bool erase : {true, false}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + (erase ? ", erasing" : ""));
-      const PaintTarget target(after, kScreenRows, Charset::Utf8, spot);
+      PaintTarget target(Charset::Utf8);
+      target.Update(after, kScreenRows, spot);
       const lexiphon::Erasing erasing{erase, erase, erase};
       EXPECT_LE(target.LeastToPaint(picture, erase),
                 PlanPaint(target, picture, erasing, spot).cost);

@@ -19,7 +19,7 @@ std::uint32_t ColourBits(Colours colours) {
 struct Run {
   int start;
   int end;
-  bool ink;  // more than blanks
+  bool ink = false;  // more than blanks
 };
 
 constexpr int kNever = 1 << 20;  // the cost of an order not taken
@@ -34,15 +34,14 @@ struct Order {
 };
 
 // The least a cursor move costs that takes so many single steps (cells
-// written, backspaces) or one CSI sequence with that number.
+// written, backspaces) or one CSI sequence with that number (CUF, CUB, CHA).
 int MoveCost(int steps) { return std::min(steps, static_cast<int>(sequences::CsiCost(steps))); }
 
 // Forwards the row is entered at its first run and ends past its last
 // change or where its trailing blanks were erased from; backwards it is
 // entered at the first run of the stretch at its right end (runs closer
-// than kRewriteLimit join a stretch) and ends past its first stretch. The
-// row is entered from the row that many lines above by line feeds or VPA
-// and then along the row, or by CUP.
+// than kRewriteLimit join a stretch) and ends past its first stretch. It
+// is entered by line feeds or VPA and then along the row, or by CUP.
 std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* runs, int count,
                               int lastInk, int lines, int row, bool returns) {
   if (lastInk == 0) {  // no way to count: only blanks to erase or write
@@ -62,13 +61,8 @@ std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* run
     return least;
   };
   auto gap = [&](int i) { return runs[i].start - runs[i - 1].end; };
-  // The least way along the row to an inked run: forwards from the run
-  // before (the cells between written, CUF, CHA, a return and the cells
-  // before it), backwards from past the run after (backspaces, CUB, CHA, a
-  // return) or inside a stretch from the run before.
-  auto forwards = [&](int i) {
-    return runs[i].ink ? std::min(MoveCost(gap(i) - 1), MoveCost(runs[i].start)) : 0;
-  };
+  // The least way along the row to an inked run, anew (after a return) or
+  // from the run before; backwards also from past the run after.
   auto backwards = [&](int i) {
     int way = MoveCost(runs[i].start);
     if (i > 0) way = std::min(way, gap(i) - 1);
@@ -81,7 +75,8 @@ std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* run
                              Order{kNever, runs[stretch].end + 1, runs[stretch].end + 1}};
   int back = 0;  // every inked run reached from the right
   for (int i = 0; i < count; ++i) {
-    after[0].cost += i > 0 ? forwards(i) : 0;
+    if (i > 0 && runs[i].ink)
+      after[0].cost += std::min(MoveCost(gap(i) - 1), MoveCost(runs[i].start));
     back += backwards(i);
   }
   for (int i = count - 1; stretch + 1 < count; --i) {
@@ -98,8 +93,7 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
     GlyphTable table;
     for (int byte = 0; byte < 256; ++byte) {
       table.glyphs[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), c);
-      int key = 0;
-      while (table.glyphs[key] != table.glyphs[byte]) ++key;
+      const auto key = std::ranges::find(table.glyphs, table.glyphs[byte]) - table.glyphs.begin();
       table.keys[byte] = table.glyphs[byte] == " " ? ' ' : static_cast<std::uint8_t>(key);
     }
     return table;
@@ -163,8 +157,7 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
         ShownCell{0xFF, static_cast<std::int8_t>(blank ? 0 : -1), -1, 0});
     rowColours_[row] |= ColourBits(cell.colours);
   }
-  int runEnd = kScreenColumns + 1;
-  for (int column = kScreenColumns; column >= 1; --column) {
+  for (int column = kScreenColumns, runEnd = kScreenColumns + 1; column >= 1; --column) {
     const bool runGoesOn =
         column < kScreenColumns && IsBlank(row, column + 1) &&
         ColoursAt(row, column + 1).background == ColoursAt(row, column).background;
@@ -177,14 +170,13 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
 // compiler compares the row in vector steps.
 bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
   static_assert(sizeof(ShownCell) == sizeof(std::uint32_t));
-  const std::uint32_t* packed = &packed_[Index(row, 1)];
-  const std::uint32_t* masks = &masks_[Index(row, 1)];
+  const int first = Index(row, 1);
   RowFlags flags;
   std::uint32_t any = 0;
   for (int i = 0; i < kScreenColumns; ++i) {
     std::uint32_t cell;
     std::memcpy(&cell, &shown[i], sizeof cell);
-    const std::uint32_t differs = (cell ^ packed[i]) & masks[i];
+    const std::uint32_t differs = (cell ^ packed_[first + i]) & masks_[first + i];
     flags[i] = differs != 0;
     any |= differs;
   }
@@ -192,8 +184,7 @@ bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed
   return any != 0;
 }
 
-std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing,
-                                      std::size_t limit) const {
+std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erase, std::size_t limit) const {
   std::size_t glyphs = 0;
   // At first the cursor stands where the picture has it.
   std::array<Order, 2> orders{Order{0, picture.cursorColumn, picture.cursorColumn}, Order{}};
@@ -211,14 +202,11 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erasing,
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (!changed[column - 1]) continue;
       const bool blank = IsBlank(row, column);
-      const Colours colours = ColoursAt(row, column);
-      if (!erasing || !blank) glyphs += GlyphBytes(row, column);
-      if (!blank && colours.foreground != picture.pen.foreground)
-        other.foreground = static_cast<std::int8_t>(colours.foreground);
-      if (colours.background != picture.pen.background)
-        other.background = static_cast<std::int8_t>(colours.background);
-      if (count == 0 || runs[count - 1].end != column - 1)
-        runs[count++] = Run{column, column, false};
+      const ShownCell cell = std::bit_cast<ShownCell>(packed_[Index(row, column)]);
+      if (!erase || !blank) glyphs += GlyphBytes(row, column);
+      if (!blank && cell.foreground != picture.pen.foreground) other.foreground = cell.foreground;
+      if (cell.background != picture.pen.background) other.background = cell.background;
+      if (count == 0 || runs[count - 1].end != column - 1) runs[count++] = Run{column, column};
       runs[count - 1].end = column;
       runs[count - 1].ink = runs[count - 1].ink || !blank;
       if (!blank) lastInk = column;

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -28,7 +29,6 @@ constexpr int kRewriteLimit = 5;
 struct CursorSpot {
   int row;
   int column;
-  friend bool operator==(CursorSpot, CursorSpot) = default;
 };
 
 // A flag for each column of a row, the first column at index 0.
@@ -37,11 +37,6 @@ using RowFlags = std::array<std::uint8_t, kScreenColumns>;
 class PaintTarget {
  public:
   explicit PaintTarget(Charset charset) : table_(Table(charset)) {}
-  PaintTarget(const Screen& screen, int rows, Charset charset,
-              std::optional<CursorSpot> cursor = std::nullopt)
-      : PaintTarget(charset) {
-    Update(screen, rows, cursor);
-  }
   // Takes the next frame. A visible cursor's cell counts as no blank: some
   // terminals draw the cursor in the cell's foreground, so that cell is
   // always written in the program's colours, never left to an erase.
@@ -108,12 +103,11 @@ class PaintTarget {
   const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
   // What painting the target over the picture must send at least: the
-  // glyphs of the cells it does not show (of blanks only where they cannot
-  // be erased), the least ways to their inked runs in the cheaper of the
-  // painter's two orders along a row, and one pen change if any needs it.
-  // Past the limit it counts no further.
-  std::size_t LeastToPaint(const Picture& picture, bool erasing,
-                           std::size_t limit = static_cast<std::size_t>(-1)) const;
+  // glyphs of the cells it does not show (blanks' only where none can be
+  // erased), the least ways to their inked runs in the cheaper of the
+  // painter's two orders, and one pen change if any needs it; it stops
+  // counting past the limit.
+  std::size_t LeastToPaint(const Picture& picture, bool erase, std::size_t limit = SIZE_MAX) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.
   std::size_t InkBytes() const {
@@ -125,9 +119,8 @@ class PaintTarget {
   const lexiphon::Cell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
   void MakeRow(int row, int cursorColumn);
 
-  // Each byte's glyph, and as its key the first byte with the same glyph:
-  // bytes that look alike (all the stand-ins of an ASCII terminal) compare
-  // equal.
+  // Each byte's glyph, and as its key the first byte with the same glyph,
+  // so that bytes that look alike (an ASCII terminal's stand-ins) compare equal.
   struct GlyphTable {
     std::array<std::string_view, 256> glyphs{};
     std::array<std::uint8_t, 256> keys{};
