@@ -38,10 +38,9 @@ struct Order {
 int MoveCost(int steps) { return std::min(steps, static_cast<int>(sequences::CsiCost(steps))); }
 
 // Forwards the row is entered at its first run and ends past its last
-// change or where its trailing blanks were erased from; backwards it is
-// entered at the first run of the stretch at its right end (runs closer
-// than kRewriteLimit join a stretch) and ends past its first stretch. It
-// is entered by line feeds or VPA and then along the row, or by CUP.
+// change or where its trailing blanks were erased from; backwards, at the
+// first run of its last stretch (runs closer than kRewriteLimit join one),
+// ending past its first; either by line feeds or VPA and along it, or CUP.
 std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* runs, int count,
                               int lastInk, int lines, int row, bool returns) {
   if (lastInk == 0) {  // no way to count: only blanks to erase or write
@@ -186,9 +185,8 @@ bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed
 
 std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erase, std::size_t limit) const {
   std::size_t glyphs = 0;
-  // At first the cursor stands where the picture has it.
+  int lastRow = picture.cursorRow;  // at first the cursor stands where the picture has it
   std::array<Order, 2> orders{Order{0, picture.cursorColumn, picture.cursorColumn}, Order{}};
-  int lastRow = picture.cursorRow;
   Pen other = picture.pen;  // with the colours of the changed cells that need others
   auto counted = [&] {      // the glyphs and the cheaper order's ways so far
     return glyphs + static_cast<std::size_t>(std::min(orders[0].cost, orders[1].cost));
