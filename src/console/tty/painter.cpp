@@ -9,15 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <ranges>
 #include <tuple>
+#include <utility>
 
 namespace lexiphon {
 namespace {
 
 using sequences::CsiCost;
-using sequences::PenChangeCost;
 using Vertical = CursorMove::Vertical;
 using Horizontal = CursorMove::Horizontal;
+using Kind = PaintStep::Kind;
 
 constexpr int kPastLastColumn = kScreenColumns + 1;
 constexpr std::size_t kEraseCost = 3;    // EL and ED
@@ -29,156 +32,130 @@ constexpr std::size_t kNodesReserved = 1024;
 int Known(int column) { return column > kScreenColumns ? kColumnUnknown : column; }
 
 Pen WithBackground(Pen pen, int background) {
-  return Pen{pen.foreground, static_cast<std::int8_t>(background)};
+  pen.background = static_cast<std::int8_t>(background);
+  return pen;
 }
 
 Pen PenOf(Colours colours) {
-  return Pen{static_cast<std::int8_t>(colours.foreground),
-             static_cast<std::int8_t>(colours.background)};
+  return WithBackground(Pen{static_cast<std::int8_t>(colours.foreground)}, colours.background);
 }
 
-// Where the terminal's cursor may go and what that costs, on the picture's
-// scrolling region.
-class Moves {
- public:
-  Moves(const PaintTarget& target, const Picture& picture) : target_(target), picture_(picture) {}
+// The pen that writes the cell: the pen where it fits, else the cell's
+// colours, or for a blank only its background.
+Pen PenFor(const PaintTarget& target, Pen pen, int row, int column) {
+  if (target.Fits(pen, row, column)) return pen;
+  const Colours colours = target.ColoursAt(row, column);
+  return target.IsBlank(row, column) ? WithBackground(pen, colours.background) : PenOf(colours);
+}
 
-  CursorMove Cheapest(int fromRow, int fromColumn, int toRow, int toColumn, Pen pen) const {
-    CursorMove best;
-    best.vertical = Vertical::Absolute;
-    best.cost = sequences::CursorPositionCost(toRow, toColumn);
-    auto consider = [&](Vertical vertical, std::size_t verticalCost) {
-      bool returns = vertical == Vertical::LineFeeds && picture_.lineFeedReturns;
-      CursorMove move = Along(toRow, returns ? 1 : fromColumn, toColumn, pen);
-      move.vertical = vertical;
-      move.cost += verticalCost;
-      if (move.cost < best.cost) best = move;
-    };
-    if (fromRow == toRow) {
-      consider(Vertical::None, 0);
-    } else {
-      consider(Vertical::RowPosition, CsiCost(toRow));
-      // A line feed on the region's last row would scroll the region.
-      const int bottom = picture_.regionBottom;
-      if (toRow > fromRow && (bottom == 0 || !(fromRow <= bottom && bottom < toRow))) {
-        consider(Vertical::LineFeeds, static_cast<std::size_t>(toRow - fromRow));
+// The cheapest way for the cursor between two cells with the pen, on the
+// picture's scrolling region: the first of the cheapest in the order tried.
+CursorMove Cheapest(const PaintTarget& target, const Picture& picture, CursorSpot from,
+                    CursorSpot to, Pen pen) {
+  CursorMove best;
+  best.vertical = Vertical::Absolute;
+  best.cost = sequences::CursorPositionCost(to.row, to.column);
+  auto consider = [&](Vertical vertical, Horizontal horizontal, std::size_t cost) {
+    if (cost >= best.cost) return;
+    best.vertical = vertical;
+    best.horizontal = horizontal;
+    best.cost = cost;
+  };
+  // The ways along the row from the column where the vertical part leaves the cursor.
+  auto along = [&](Vertical vertical, std::size_t cost, int column) {
+    const int ahead = to.column - column;
+    consider(vertical, Horizontal::Position, cost + CsiCost(to.column));
+    if (column != kColumnUnknown) {
+      if (ahead < 0) consider(vertical, Horizontal::Backspaces, cost - ahead);
+      if (ahead != 0) consider(vertical, Horizontal::Relative, cost + CsiCost(std::abs(ahead)));
+      if (ahead >= 0 && ahead <= kRewriteLimit) {
+        consider(vertical, Horizontal::Rewrite,
+                 cost + target.RewriteCost(pen, to.row, column, to.column));
       }
     }
-    best.toRow = toRow;
-    best.toColumn = toColumn;
-    return best;
+    if (to.column - 1 <= kRewriteLimit) {
+      consider(vertical, Horizontal::Return,
+               cost + 1 + target.RewriteCost(pen, to.row, 1, to.column));
+    }
+  };
+  if (from.row == to.row) {
+    along(Vertical::None, 0, from.column);
+  } else {
+    along(Vertical::RowPosition, CsiCost(to.row), from.column);
+    // A line feed on the region's last row would scroll the region.
+    const int bottom = picture.regionBottom;
+    if (to.row > from.row && (bottom == 0 || !(from.row <= bottom && bottom < to.row))) {
+      along(Vertical::LineFeeds, static_cast<std::size_t>(to.row - from.row),
+            picture.lineFeedReturns ? 1 : from.column);
+    }
   }
-
- private:
-  // The cheapest way along one row.
-  CursorMove Along(int row, int from, int to, Pen pen) const {
-    CursorMove best;
-    best.horizontal = Horizontal::ColumnPosition;
-    best.cost = CsiCost(to);
-    auto consider = [&](Horizontal horizontal, std::size_t cost) {
-      if (cost < best.cost) {
-        best.horizontal = horizontal;
-        best.cost = cost;
-      }
-    };
-    if (from != kColumnUnknown) {
-      if (to == from) consider(Horizontal::None, 0);
-      if (to > from) {
-        consider(Horizontal::Forward, CsiCost(to - from));
-        if (to - from <= kRewriteLimit)
-          consider(Horizontal::Rewrite, target_.RewriteCost(pen, row, from, to));
-      }
-      if (to < from) {
-        consider(Horizontal::Backspaces, static_cast<std::size_t>(from - to));
-        consider(Horizontal::Backward, CsiCost(from - to));
-      }
-    }
-    if (to == 1) {
-      consider(Horizontal::Return, 1);
-    } else if (to - 1 <= kRewriteLimit) {
-      consider(Horizontal::ReturnRewrite, 1 + target_.RewriteCost(pen, row, 1, to));
-    }
-    return best;
-  }
-
-  const PaintTarget& target_;
-  const Picture& picture_;
-};
+  best.toRow = static_cast<std::int8_t>(to.row);
+  best.toColumn = static_cast<std::int8_t>(to.column);
+  return best;
+}
 
 class Painter {
  public:
   Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
-          std::optional<CursorSpot> cursor, std::size_t limit)
-      : target_(target),
-        start_(start),
-        erasing_(erasing),
-        cursor_(cursor),
-        moves_(target, start),
-        limit_(limit) {
-    FindChanges();
-    CollectPens();
-  }
-
+          std::optional<CursorSpot> cursor, std::size_t limit);
   PaintPlan Solve();
 
  private:
   struct Node {
-    std::uint32_t cost;
-    std::int32_t parent;
-    PaintStep step;
-    std::int8_t row;
-    std::int8_t column;
-    std::uint8_t pen;  // index into pens_
+    std::size_t cost;
+    int parent;
+    int row;
+    int column;
+    Pen pen;
+    PaintStep step;  // the one from the parent
   };
-  static Node MakeNode(std::size_t cost, int parent, const PaintStep& step, int row, int column,
-                       int pen) {
-    return Node{static_cast<std::uint32_t>(cost),
-                parent,
-                step,
-                static_cast<std::int8_t>(row),
-                static_cast<std::int8_t>(column),
-                static_cast<std::uint8_t>(pen)};
-  }
 
-  Node& Nodes(int id) { return nodes_[static_cast<std::size_t>(id)]; }
-  Pen Pens(int index) const { return pens_[static_cast<std::size_t>(index)]; }
-  void FindChanges();
-  void CollectPens();
-  int PenIndex(Pen pen) const;
-  void PaintRow(int row);
-  void DropDominatedEnds();
-  void PaintRowBackwards(int row, const std::vector<int>& entries);
-  std::size_t Backwards(int row, int entry, bool record);
-  void Expand(int id);
-  void Write(const Node& node, int id);
-  void Erase(const Node& node, int id);
-  void EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int background,
-                  std::vector<int>& into);
-  int Add(const Node& node);
-  void Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step);
+  // The way on from the node by the cheapest move to the cell.
+  Node MoveTo(const Node& from, int id, int row, int column) const {
+    const CursorMove move =
+        Cheapest(target_, start_, {from.row, Known(from.column)}, {row, column}, from.pen);
+    return Node{from.cost + move.cost, id, row, column, from.pen, {Kind::Move, {}, 0, move}};
+  }
+  // The way on from the node by a step with its pen, which costs the bytes
+  // and any change of pen; a write moves the cursor on.
+  static Node Apply(const Node& from, int id, Kind kind, Pen pen, int count, std::size_t bytes) {
+    const int column = from.column + (kind == Kind::Write ? count : 0);
+    return Node{from.cost + sequences::PenChangeCost(from.pen, pen) + bytes,
+                id,
+                from.row,
+                column,
+                pen,
+                {kind, pen, static_cast<std::uint8_t>(count), {}}};
+  }
+  int PenIndex(Pen pen) const { return indexes_[(pen.foreground + 1) * 9 + pen.background + 1]; }
+  int Add(const Node& node) {
+    nodes_.push_back(node);
+    return static_cast<int>(nodes_.size()) - 1;
+  }
   // A way that costs more than the limit, or a cursor position more than
   // the cheapest that erased the rest of the screen, can never win: the
   // rest of the way only adds to its cost.
   bool Useless(std::size_t cost) const {
     return cost > std::min(limit_, leastFinal_ + kLongestMove);
   }
-  static PaintStep MoveStep(const CursorMove& move) {
-    return PaintStep{PaintStep::Kind::Move, {}, 0, move};
-  }
-  static PaintStep Step(PaintStep::Kind kind, Pen pen, int count = 0) {
-    return PaintStep{kind, pen, static_cast<std::uint8_t>(count), {}};
-  }
   // The first changed column at or after the column on the row, 0 for none.
   int NextChange(int row, int column) const { return next_[row][column]; }
+  void Relax(const Node& node);
+  void DropDominatedEnds();
+  void PaintRow(int row);
+  void PaintRowBackwards(int row, const std::vector<int>& entries);
+  void Expand(int id);
+  void EraseToEnd(Kind kind, const Node& node, int id, int background);
+  void Write(const Node& node, int id);
+  void Erase(const Node& node, int id);
 
   const PaintTarget& target_;
   const Picture& start_;
   Erasing erasing_;
   std::optional<CursorSpot> cursor_;
-  Moves moves_;
   std::size_t limit_;
 
-  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 1> next_{};
+  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 2> next_{};
   std::array<bool, kScreenRows + 2> changesBelow_{};
   std::vector<Pen> pens_;
   std::array<std::uint8_t, 17 * 9> indexes_{};  // of the pens, by colours from -1
@@ -188,12 +165,13 @@ class Painter {
   std::vector<int> finals_;  // ways that erased the rest of the screen
   std::size_t leastFinal_ = kNoPlan;
   std::vector<int> best_;  // the cheapest node per column and pen on the row being painted
-  int row_ = 0;
-  // The row's stretches of changes, from the right, for painting it backwards.
+  // The row's stretches of changes, for painting it backwards.
   std::vector<std::pair<int, int>> stretches_;
 };
 
-void Painter::FindChanges() {
+Painter::Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
+                 std::optional<CursorSpot> cursor, std::size_t limit)
+    : target_(target), start_(start), erasing_(erasing), cursor_(cursor), limit_(limit) {
   for (int row = target_.Rows(); row >= 1; --row) {
     RowFlags changed;
     if (target_.Changes(row, &start_.At(row, 1), changed.data())) {
@@ -203,13 +181,10 @@ void Painter::FindChanges() {
         next_[row][column] = static_cast<std::uint8_t>(next);
       }
     }
-    changesBelow_[row] = changesBelow_[row + 1] || (row < target_.Rows() && next_[row + 1][1] != 0);
+    changesBelow_[row] = changesBelow_[row + 1] || next_[row + 1][1] != 0;
   }
-}
-
-// Every pen a way may hold: each foreground with each background that the
-// frame or the terminal has.
-void Painter::CollectPens() {
+  // Every pen a way may hold: each foreground with each background that the
+  // frame or the terminal has, the terminal's first.
   auto with = [](std::int8_t first, std::vector<std::int8_t> colours) {
     std::erase(colours, first);
     colours.insert(colours.begin(), first);
@@ -217,67 +192,47 @@ void Painter::CollectPens() {
   };
   for (std::int8_t foreground : with(start_.pen.foreground, target_.Foregrounds())) {
     for (std::int8_t background : with(start_.pen.background, target_.Backgrounds())) {
-      indexes_[static_cast<std::size_t>((foreground + 1) * 9 + background + 1)] =
-          static_cast<std::uint8_t>(pens_.size());
+      indexes_[(foreground + 1) * 9 + background + 1] = static_cast<std::uint8_t>(pens_.size());
       pens_.push_back(Pen{foreground, background});
     }
   }
 }
 
-int Painter::PenIndex(Pen pen) const {
-  return indexes_[static_cast<std::size_t>((pen.foreground + 1) * 9 + pen.background + 1)];
-}
-
-int Painter::Add(const Node& node) {
-  nodes_.push_back(node);
-  return static_cast<int>(nodes_.size()) - 1;
-}
-
 // A node in the row's table has no children before its column is reached,
 // so a cheaper way there takes its place.
-void Painter::Relax(int column, int pen, std::size_t cost, int parent, const PaintStep& step) {
-  if (Useless(cost)) return;
-  int& best = best_[static_cast<std::size_t>(column * static_cast<int>(pens_.size()) + pen)];
-  if (best >= 0 && cost >= Nodes(best).cost) return;
-  const Node node = MakeNode(cost, parent, step, row_, column, pen);
+void Painter::Relax(const Node& node) {
+  if (Useless(node.cost)) return;
+  int& best = best_[node.column * pens_.size() + PenIndex(node.pen)];
   if (best < 0) {
     best = Add(node);
-  } else {
-    Nodes(best) = node;
+  } else if (node.cost < nodes_[best].cost) {
+    nodes_[best] = node;
   }
 }
 
 PaintPlan Painter::Solve() {
   nodes_.reserve(kNodesReserved);
-  nodes_.push_back(
-      MakeNode(0, -1, {}, start_.cursorRow, start_.cursorColumn, PenIndex(start_.pen)));
+  nodes_.push_back(Node{0, -1, start_.cursorRow, start_.cursorColumn, start_.pen, {}});
   ends_ = {0};
   for (int row = 1; row <= target_.Rows(); ++row) {
     if (NextChange(row, 1) != 0) PaintRow(row);
   }
   ends_.insert(ends_.end(), finals_.begin(), finals_.end());
+  PaintPlan plan{kNoPlan, {}};
   int best = -1;
-  std::size_t bestCost = 0;
-  CursorMove bestMove;
+  CursorMove last;
   for (int id : ends_) {
-    const Node& node = Nodes(id);
-    const CursorMove move = cursor_ ? moves_.Cheapest(node.row, Known(node.column), cursor_->row,
-                                                      cursor_->column, Pens(node.pen))
-                                    : CursorMove{};
-    if (best < 0 || node.cost + move.cost < bestCost) {
-      best = id;
-      bestCost = node.cost + move.cost;
-      bestMove = move;
+    const Node& end = nodes_[id];
+    const CursorMove move =
+        cursor_ ? Cheapest(target_, start_, {end.row, Known(end.column)}, *cursor_, end.pen)
+                : CursorMove{};
+    if (end.cost + move.cost < plan.cost) {
+      std::tie(best, plan.cost, last) = std::tuple(id, end.cost + move.cost, move);
     }
   }
-  PaintPlan plan;
-  plan.cost = best < 0 ? kNoPlan : bestCost;
-  if (best < 0) return plan;
-  for (int id = best; Nodes(id).parent >= 0; id = Nodes(id).parent) {
-    plan.steps.push_back(Nodes(id).step);
-  }
+  for (int id = best; id > 0; id = nodes_[id].parent) plan.steps.push_back(nodes_[id].step);
   std::reverse(plan.steps.begin(), plan.steps.end());
-  if (cursor_ && bestMove.cost > 0) plan.steps.push_back(MoveStep(bestMove));
+  if (last.cost > 0) plan.steps.push_back(PaintStep{Kind::Move, {}, 0, last});
   return plan;
 }
 
@@ -286,15 +241,14 @@ PaintPlan Painter::Solve() {
 // go anywhere the first goes next for that.
 void Painter::DropDominatedEnds() {
   if (ends_.size() < 2) return;
-  std::array<std::uint32_t, 256> least;
-  least.fill(UINT32_MAX);
+  std::array<std::size_t, 256> least;
+  least.fill(kNoPlan);
   for (int id : ends_) {
-    const Node& end = Nodes(id);
-    least[end.pen] = std::min(least[end.pen], end.cost);
+    std::size_t& cost = least[PenIndex(nodes_[id].pen)];
+    cost = std::min(cost, nodes_[id].cost);
   }
   std::erase_if(ends_, [&](int id) {
-    const Node& end = Nodes(id);
-    return end.cost >= least[end.pen] + kLongestMove;
+    return nodes_[id].cost >= least[PenIndex(nodes_[id].pen)] + kLongestMove;
   });
 }
 
@@ -302,22 +256,11 @@ void Painter::DropDominatedEnds() {
 // the row.
 void Painter::PaintRow(int row) {
   DropDominatedEnds();
-  row_ = row;
-  best_.assign(static_cast<std::size_t>((kPastLastColumn + 1) * static_cast<int>(pens_.size())),
-               -1);
-  int first = NextChange(row, 1);
-  for (int id : ends_) {
-    const Node& end = Nodes(id);
-    CursorMove move = moves_.Cheapest(end.row, Known(end.column), row, first, Pens(end.pen));
-    Relax(first, end.pen, end.cost + move.cost, id, MoveStep(move));
-  }
-  const std::vector<int> entries = std::move(ends_);
-  ends_.clear();
-  for (int column = first; column <= kPastLastColumn; ++column) {
-    for (std::size_t pen = 0; pen < pens_.size(); ++pen) {
-      int id = best_[static_cast<std::size_t>(column) * pens_.size() + pen];
-      if (id >= 0) Expand(id);
-    }
+  best_.assign((kPastLastColumn + 1) * pens_.size(), -1);
+  const std::vector<int> entries = std::exchange(ends_, {});
+  for (int id : entries) Relax(MoveTo(nodes_[id], id, row, NextChange(row, 1)));
+  for (std::size_t slot = NextChange(row, 1) * pens_.size(); slot < best_.size(); ++slot) {
+    if (best_[slot] >= 0) Expand(best_[slot]);
   }
   PaintRowBackwards(row, entries);
 }
@@ -329,76 +272,57 @@ void Painter::PaintRow(int row) {
 // the cheapest way in is taken.
 void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   stretches_.clear();
-  for (int column = NextChange(row, 1); column != 0;) {
-    int end = column;
-    while (end < kScreenColumns && NextChange(row, end + 1) != 0 &&
-           NextChange(row, end + 1) - end < kRewriteLimit) {
-      end = NextChange(row, end + 1);
+  for (int first = NextChange(row, 1); first != 0;) {
+    int last = first;
+    while (NextChange(row, last + 1) != 0 && NextChange(row, last + 1) - last < kRewriteLimit) {
+      last = NextChange(row, last + 1);
     }
-    stretches_.emplace(stretches_.begin(), column, end);
-    column = end < kScreenColumns ? NextChange(row, end + 1) : 0;
+    stretches_.emplace_back(first, last);
+    first = NextChange(row, last + 1);
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
+  // What the way in from the entry costs; with record, its nodes are added
+  // and its end becomes one of the row's ends.
+  auto backwards = [&](int id, auto record) {
+    Node at = nodes_[id];
+    auto step = [&](const Node& next) {
+      at = next;
+      if (record) id = Add(at);
+    };
+    for (auto [first, last] : std::views::reverse(stretches_)) {
+      step(MoveTo(at, id, row, first));
+      for (int column = first; column <= last; ++column) {
+        step(Apply(at, id, Kind::Write, PenFor(target_, at.pen, row, column), 1,
+                   target_.GlyphBytes(row, column)));
+      }
+    }
+    if (record) ends_.push_back(id);
+    return at.cost;
+  };
   int entry = -1;
   std::size_t least = kNoPlan;
   for (int id : entries) {
-    const std::size_t cost = Backwards(row, id, false);
+    const std::size_t cost = backwards(id, std::false_type{});
     if (cost < least) std::tie(entry, least) = std::pair(id, cost);
   }
-  if (!Useless(least)) Backwards(row, entry, true);
-}
-
-// What painting the row backwards costs from the entry; with record, the
-// way is added as nodes and its end becomes one of the row's ends.
-std::size_t Painter::Backwards(int row, int entry, bool record) {
-  std::size_t cost = Nodes(entry).cost;
-  int parent = entry;
-  int column = Known(Nodes(entry).column);
-  int fromRow = Nodes(entry).row;
-  Pen pen = Pens(Nodes(entry).pen);
-  auto step = [&](std::size_t added, const PaintStep& what, int at) {
-    cost += added;
-    if (record) parent = Add(MakeNode(cost, parent, what, row, at, PenIndex(pen)));
-  };
-  for (auto [first, last] : stretches_) {
-    CursorMove move = moves_.Cheapest(fromRow, column, row, first, pen);
-    step(move.cost, MoveStep(move), first);
-    for (int at = first; at <= last; ++at) {
-      Pen with = pen;
-      if (!target_.Fits(pen, row, at)) {
-        Colours colours = target_.ColoursAt(row, at);
-        with = target_.IsBlank(row, at) ? WithBackground(pen, colours.background) : PenOf(colours);
-      }
-      std::size_t added = PenChangeCost(pen, with) + target_.GlyphBytes(row, at);
-      pen = with;
-      step(added, Step(PaintStep::Kind::Write, with, 1), at + 1);
-    }
-    fromRow = row;
-    column = Known(last + 1);
-  }
-  if (record) ends_.push_back(parent);
-  return cost;
+  if (entry >= 0 && !Useless(least)) backwards(entry, std::true_type{});
 }
 
 void Painter::Expand(int id) {
-  const Node node = Nodes(id);
-  const Pen pen = Pens(node.pen);
+  const Node node = nodes_[id];
   const int row = node.row;
   const int column = node.column;
-  const int change = column <= kScreenColumns ? NextChange(row, column) : 0;
+  const int change = NextChange(row, column);
   if (erasing_.below && column <= kScreenColumns && (change != 0 || changesBelow_[row])) {
-    EraseToEnd(PaintStep::Kind::EraseBelow, node, id, target_.BlankToEnd(row, column), finals_);
+    EraseToEnd(Kind::EraseBelow, node, id, target_.BlankToEnd(row, column));
   }
   if (change == 0) {
     ends_.push_back(id);
     return;
   }
-  if (erasing_.line) {
-    EraseToEnd(PaintStep::Kind::EraseLine, node, id, target_.BlankTail(row, column), ends_);
-  }
+  if (erasing_.line) EraseToEnd(Kind::EraseLine, node, id, target_.BlankTail(row, column));
   if (change > column) {
-    CursorMove move = moves_.Cheapest(row, column, row, change, pen);
-    Relax(change, node.pen, node.cost + move.cost, id, MoveStep(move));
+    Relax(MoveTo(node, id, row, change));
     return;
   }
   Write(node, id);
@@ -407,15 +331,12 @@ void Painter::Expand(int id) {
 
 // The rest of the row or of the screen erased where it is all blank on one
 // background (at -1 it is not).
-void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int background,
-                         std::vector<int>& into) {
+void Painter::EraseToEnd(Kind kind, const Node& node, int id, int background) {
   if (background < 0) return;
-  const Pen erasing = WithBackground(Pens(node.pen), background);
-  const std::size_t cost = node.cost + PenChangeCost(Pens(node.pen), erasing) + kEraseCost;
-  if (Useless(cost)) return;
-  if (kind == PaintStep::Kind::EraseBelow) leastFinal_ = std::min(leastFinal_, cost);
-  into.push_back(
-      Add(MakeNode(cost, id, Step(kind, erasing), node.row, node.column, PenIndex(erasing))));
+  const Node erased = Apply(node, id, kind, WithBackground(node.pen, background), 0, kEraseCost);
+  if (Useless(erased.cost)) return;
+  if (kind == Kind::EraseBelow) leastFinal_ = std::min(leastFinal_, erased.cost);
+  (kind == Kind::EraseBelow ? finals_ : ends_).push_back(Add(erased));
 }
 
 // The cell under the cursor changes. A blank is written with the pen if it
@@ -423,55 +344,37 @@ void Painter::EraseToEnd(PaintStep::Kind kind, const Node& node, int id, int bac
 // is written in its own colours, and with it the changed glyphs that follow
 // in the same colours: every way goes through them alike.
 void Painter::Write(const Node& node, int id) {
-  const Pen pen = Pens(node.pen);
   const int row = node.row;
   const int column = node.column;
-  auto write = [&](Pen with, int to, std::size_t glyphs) {
-    Relax(to, PenIndex(with), node.cost + PenChangeCost(pen, with) + glyphs, id,
-          Step(PaintStep::Kind::Write, with, to - column));
-  };
+  const bool blank = target_.IsBlank(row, column);
   const Colours colours = target_.ColoursAt(row, column);
-  if (!target_.IsBlank(row, column)) {
-    int end = column;
-    std::size_t glyphs = 0;
-    do {
-      glyphs += target_.GlyphBytes(row, end++);
-    } while (end <= kScreenColumns && NextChange(row, end) == end && !target_.IsBlank(row, end) &&
-             target_.ColoursAt(row, end) == colours);
-    write(PenOf(colours), end, glyphs);
-    return;
+  std::size_t glyphs = target_.GlyphBytes(row, column);
+  int end = column + 1;
+  while (!blank && end <= kScreenColumns && NextChange(row, end) == end &&
+         !target_.IsBlank(row, end) && target_.ColoursAt(row, end) == colours) {
+    glyphs += target_.GlyphBytes(row, end++);
   }
-  const std::size_t glyph = target_.GlyphBytes(row, column);
-  if (target_.Fits(pen, row, column)) {
-    write(pen, column + 1, glyph);
-    return;
-  }
-  write(PenOf(colours), column + 1, glyph);
-  write(WithBackground(pen, colours.background), column + 1, glyph);
+  const Pen pen = PenFor(target_, node.pen, row, column);
+  Relax(Apply(node, id, Kind::Write, pen, end - column, glyphs));
+  if (blank && pen != node.pen) Relax(Apply(node, id, Kind::Write, PenOf(colours), 1, glyphs));
 }
 
 // A changed blank starts a run of blanks on one background inside the row:
 // erase the run, then move on to the next change.
 void Painter::Erase(const Node& node, int id) {
-  const Pen pen = Pens(node.pen);
-  const int row = node.row;
-  const int column = node.column;
-  const int end = target_.BlankRunEnd(row, column);
+  const int end = target_.BlankRunEnd(node.row, node.column);
   if (end > kScreenColumns && erasing_.line) return;  // erasing the line is cheaper
-  Pen erasing = WithBackground(pen, target_.ColoursAt(row, column).background);
-  const int erasingIndex = PenIndex(erasing);
-  const int count = end - column;
-  std::size_t cost = node.cost + PenChangeCost(pen, erasing) + CsiCost(count);
-  if (Useless(cost)) return;
-  int erased = Add(MakeNode(cost, id, Step(PaintStep::Kind::EraseCharacters, erasing, count), row,
-                            column, erasingIndex));
-  int next = NextChange(row, end);
+  const int count = end - node.column;
+  const Pen pen = WithBackground(node.pen, target_.ColoursAt(node.row, node.column).background);
+  const Node erased = Apply(node, id, Kind::EraseCharacters, pen, count, CsiCost(count));
+  if (Useless(erased.cost)) return;
+  const int erasedId = Add(erased);
+  const int next = NextChange(node.row, end);
   if (next == 0) {
-    ends_.push_back(erased);
-    return;
+    ends_.push_back(erasedId);
+  } else {
+    Relax(MoveTo(erased, erasedId, node.row, next));
   }
-  CursorMove move = moves_.Cheapest(row, column, row, next, erasing);
-  Relax(next, erasingIndex, cost + move.cost, erased, MoveStep(move));
 }
 
 void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, int to,
@@ -483,46 +386,34 @@ void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, 
   }
 }
 
-void SendPen(Pen pen, Picture& picture, std::string& out) {
-  sequences::AppendPenChange(out, picture.pen, pen);
-  picture.pen = pen;
-}
-
-void Blank(Picture& picture, int row, int from, int to) {
-  for (int column = from; column < to; ++column) {
-    picture.At(row, column) = ShownCell{' ', -1, picture.pen.background};
-  }
-}
-
 void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture,
               std::string& out) {
+  if (step.kind == Kind::Move) {
+    SendMove(step.move, target, picture, out);
+    return;
+  }
+  sequences::AppendPenChange(out, picture.pen, step.pen);
+  picture.pen = step.pen;
   const int row = picture.cursorRow;
   const int column = picture.cursorColumn;
-  switch (step.kind) {
-    case PaintStep::Kind::Move:
-      SendMove(step.move, target, picture, out);
-      return;
-    case PaintStep::Kind::Write:
-      SendPen(step.pen, picture, out);
-      SendGlyphs(target, picture, row, column, column + step.count, out);
-      picture.cursorColumn = Known(column + step.count);
-      return;
-    case PaintStep::Kind::EraseCharacters:
-      SendPen(step.pen, picture, out);
-      sequences::AppendCsi(out, step.count, sequences::kEraseCharacters);
-      Blank(picture, row, column, std::min(column + step.count, kPastLastColumn));
-      return;
-    case PaintStep::Kind::EraseLine:
-    case PaintStep::Kind::EraseBelow:
-      SendPen(step.pen, picture, out);
-      const bool below = step.kind == PaintStep::Kind::EraseBelow;
-      out += below ? sequences::kEraseDisplay : sequences::kEraseLine;
-      Blank(picture, row, column, kPastLastColumn);
-      for (int next = row + 1; below && next <= kScreenRows; ++next) {
-        Blank(picture, next, 1, kPastLastColumn);
-      }
-      return;
+  if (step.kind == Kind::Write) {
+    SendGlyphs(target, picture, row, column, column + step.count, out);
+    picture.cursorColumn = Known(column + step.count);
+    return;
   }
+  // The erased cells run on from the cursor, to the end of the screen for ED.
+  const auto first = picture.cells.begin() + ((row - 1) * kScreenColumns + column - 1);
+  auto end = first + (kPastLastColumn - column);
+  if (step.kind == Kind::EraseCharacters) {
+    sequences::AppendCsi(out, step.count, sequences::kEraseCharacters);
+    end = first + std::min<int>(step.count, kPastLastColumn - column);
+  } else if (step.kind == Kind::EraseLine) {
+    out += sequences::kEraseLine;
+  } else {
+    out += sequences::kEraseDisplay;
+    end = picture.cells.end();
+  }
+  std::fill(first, end, ShownCell{' ', -1, step.pen.background});
 }
 
 }  // namespace
@@ -533,8 +424,8 @@ PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing era
 }
 
 CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column) {
-  return Moves(target, picture)
-      .Cheapest(picture.cursorRow, picture.cursorColumn, row, column, picture.pen);
+  return Cheapest(target, picture, {picture.cursorRow, picture.cursorColumn}, {row, column},
+                  picture.pen);
 }
 
 void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& picture,
@@ -546,45 +437,28 @@ void SendMove(const CursorMove& move, const PaintTarget& target, Picture& pictur
               std::string& out) {
   int from = picture.cursorColumn;
   const int to = move.toColumn;
-  switch (move.vertical) {
-    case Vertical::None:
-      break;
-    case Vertical::LineFeeds:
-      out.append(static_cast<std::size_t>(move.toRow - picture.cursorRow), '\n');
-      if (picture.lineFeedReturns) from = 1;
-      break;
-    case Vertical::RowPosition:
-      sequences::AppendCsi(out, move.toRow, sequences::kRowPosition);
-      break;
-    case Vertical::Absolute:
-      sequences::AppendCursorPosition(out, move.toRow, to);
-      break;
+  if (move.vertical == Vertical::LineFeeds) {
+    out.append(static_cast<std::size_t>(move.toRow - picture.cursorRow), '\n');
+    if (picture.lineFeedReturns) from = 1;
+  } else if (move.vertical == Vertical::RowPosition) {
+    sequences::AppendCsi(out, move.toRow, sequences::kRowPosition);
+  } else if (move.vertical == Vertical::Absolute) {
+    sequences::AppendCursorPosition(out, move.toRow, to);
   }
   picture.cursorRow = move.toRow;
-  if (move.horizontal == Horizontal::Return || move.horizontal == Horizontal::ReturnRewrite) {
+  if (move.horizontal == Horizontal::Return) {
     out.push_back('\r');
     from = 1;
   }
-  switch (move.horizontal) {
-    case Horizontal::None:
-    case Horizontal::Return:
-      break;
-    case Horizontal::Forward:
-      sequences::AppendCsi(out, to - from, sequences::kForward);
-      break;
-    case Horizontal::Backward:
-      sequences::AppendCsi(out, from - to, sequences::kBackward);
-      break;
-    case Horizontal::Backspaces:
-      out.append(static_cast<std::size_t>(from - to), '\b');
-      break;
-    case Horizontal::ColumnPosition:
-      sequences::AppendCsi(out, to, sequences::kColumnPosition);
-      break;
-    case Horizontal::Rewrite:
-    case Horizontal::ReturnRewrite:
-      SendGlyphs(target, picture, move.toRow, from, to, out);
-      break;
+  if (move.horizontal == Horizontal::Position) {
+    sequences::AppendCsi(out, to, sequences::kColumnPosition);
+  } else if (move.horizontal == Horizontal::Relative) {
+    sequences::AppendCsi(out, std::abs(to - from),
+                         to > from ? sequences::kForward : sequences::kBackward);
+  } else if (move.horizontal == Horizontal::Backspaces) {
+    out.append(static_cast<std::size_t>(from - to), '\b');
+  } else if (move.horizontal == Horizontal::Rewrite || move.horizontal == Horizontal::Return) {
+    SendGlyphs(target, picture, move.toRow, from, to, out);
   }
   picture.cursorColumn = to;
 }

@@ -18,18 +18,12 @@
 
 namespace lexiphon {
 
+// A vertical part, then a horizontal one: Position is CHA, Relative CUF or
+// CUB, Rewrite writes the cells on the way again, and Return is a carriage
+// return, then the first cells of the row written again.
 struct CursorMove {
   enum class Vertical : std::uint8_t { None, LineFeeds, RowPosition, Absolute };
-  enum class Horizontal : std::uint8_t {
-    None,
-    Forward,
-    Backward,
-    Backspaces,
-    ColumnPosition,
-    Rewrite,        // writes the cells on the way again
-    Return,         // carriage return to column 1
-    ReturnRewrite,  // carriage return, then the first cells of the row again
-  };
+  enum class Horizontal : std::uint8_t { None, Position, Relative, Backspaces, Rewrite, Return };
   // Small, since the search keeps thousands of steps.
   Vertical vertical = Vertical::None;
   Horizontal horizontal = Horizontal::None;
