@@ -18,6 +18,7 @@ namespace lexiphon {
 namespace {
 
 using sequences::CsiCost;
+using sequences::PenChangeCost;
 using Vertical = CursorMove::Vertical;
 using Horizontal = CursorMove::Horizontal;
 using Kind = PaintStep::Kind;
@@ -66,7 +67,7 @@ CursorMove Cheapest(const PaintTarget& target, const Picture& picture, CursorSpo
     const int ahead = to.column - column;
     consider(vertical, Horizontal::Position, cost + CsiCost(to.column));
     if (column != kColumnUnknown) {
-      if (ahead < 0) consider(vertical, Horizontal::Backspaces, cost - ahead);
+      if (ahead < 0) consider(vertical, Horizontal::Backspaces, cost + (column - to.column));
       if (ahead != 0) consider(vertical, Horizontal::Relative, cost + CsiCost(std::abs(ahead)));
       if (ahead >= 0 && ahead <= kRewriteLimit) {
         consider(vertical, Horizontal::Rewrite,
@@ -119,13 +120,9 @@ class Painter {
   // The way on from the node by a step with its pen, which costs the bytes
   // and any change of pen; a write moves the cursor on.
   static Node Apply(const Node& from, int id, Kind kind, Pen pen, int count, std::size_t bytes) {
-    const int column = from.column + (kind == Kind::Write ? count : 0);
-    return Node{from.cost + sequences::PenChangeCost(from.pen, pen) + bytes,
-                id,
-                from.row,
-                column,
-                pen,
-                {kind, pen, static_cast<std::uint8_t>(count), {}}};
+    const PaintStep step{kind, pen, static_cast<std::uint8_t>(count), {}};
+    const std::size_t cost = from.cost + PenChangeCost(from.pen, pen) + bytes;
+    return Node{cost, id, from.row, from.column + (kind == Kind::Write ? count : 0), pen, step};
   }
   int PenIndex(Pen pen) const { return indexes_[(pen.foreground + 1) * 9 + pen.background + 1]; }
   int Add(const Node& node) {
@@ -257,9 +254,10 @@ void Painter::DropDominatedEnds() {
 void Painter::PaintRow(int row) {
   DropDominatedEnds();
   best_.assign((kPastLastColumn + 1) * pens_.size(), -1);
+  const int first = NextChange(row, 1);
   const std::vector<int> entries = std::exchange(ends_, {});
-  for (int id : entries) Relax(MoveTo(nodes_[id], id, row, NextChange(row, 1)));
-  for (std::size_t slot = NextChange(row, 1) * pens_.size(); slot < best_.size(); ++slot) {
+  for (int id : entries) Relax(MoveTo(nodes_[id], id, row, first));
+  for (std::size_t slot = first * pens_.size(); slot < best_.size(); ++slot) {
     if (best_[slot] >= 0) Expand(best_[slot]);
   }
   PaintRowBackwards(row, entries);
@@ -272,32 +270,38 @@ void Painter::PaintRow(int row) {
 // the cheapest way in is taken.
 void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   stretches_.clear();
-  for (int first = NextChange(row, 1); first != 0;) {
-    int last = first;
-    while (NextChange(row, last + 1) != 0 && NextChange(row, last + 1) - last < kRewriteLimit) {
-      last = NextChange(row, last + 1);
+  for (int column = NextChange(row, 1); column != 0; column = NextChange(row, column + 1)) {
+    if (!stretches_.empty() && column - stretches_.back().second < kRewriteLimit) {
+      stretches_.back().second = column;
+    } else {
+      stretches_.emplace_back(column, column);
     }
-    stretches_.emplace_back(first, last);
-    first = NextChange(row, last + 1);
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
   // What the way in from the entry costs; with record, its nodes are added
-  // and its end becomes one of the row's ends.
+  // and its end becomes one of the row's ends. The walk without them keeps
+  // its state in plain numbers, which is far quicker than copying nodes.
   auto backwards = [&](int id, auto record) {
-    Node at = nodes_[id];
-    auto step = [&](const Node& next) {
-      at = next;
-      if (record) id = Add(at);
+    std::size_t cost = nodes_[id].cost;
+    Pen pen = nodes_[id].pen;
+    CursorSpot from{nodes_[id].row, Known(nodes_[id].column)};
+    auto step = [&](std::size_t bytes, int column, const PaintStep& what) {
+      cost += bytes;
+      if (record) id = Add(Node{cost, id, row, column, pen, what});
     };
     for (auto [first, last] : std::views::reverse(stretches_)) {
-      step(MoveTo(at, id, row, first));
+      const CursorMove move = Cheapest(target_, start_, from, {row, first}, pen);
+      step(move.cost, first, PaintStep{Kind::Move, {}, 0, move});
       for (int column = first; column <= last; ++column) {
-        step(Apply(at, id, Kind::Write, PenFor(target_, at.pen, row, column), 1,
-                   target_.GlyphBytes(row, column)));
+        const Pen with = PenFor(target_, pen, row, column);
+        const std::size_t bytes = PenChangeCost(pen, with) + target_.GlyphBytes(row, column);
+        pen = with;
+        step(bytes, column + 1, PaintStep{Kind::Write, pen, 1, {}});
       }
+      from = {row, Known(last + 1)};
     }
     if (record) ends_.push_back(id);
-    return at.cost;
+    return cost;
   };
   int entry = -1;
   std::size_t least = kNoPlan;
