@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ranges>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace lexiphon {
@@ -102,6 +103,7 @@ class Painter {
   PaintPlan Solve();
 
  private:
+  // Where a way stands after its last step, and what it cost to get there.
   struct Node {
     std::size_t cost;
     int parent;
@@ -278,9 +280,9 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
     }
   }
   if (stretches_.size() < 2) return;  // one stretch is painted forwards already
-  // What the way in from the entry costs; with record, its nodes are added
-  // and its end becomes one of the row's ends. The walk without them keeps
-  // its state in plain numbers, which is far quicker than copying nodes.
+  // What the way in from the entry costs. With record, a type so that the
+  // walks that only price build nothing, its nodes are added and its end
+  // becomes one of the row's ends.
   auto backwards = [&](int id, auto record) {
     std::size_t cost = nodes_[id].cost;
     Pen pen = nodes_[id].pen;

@@ -41,9 +41,8 @@ struct PaintStep {
 };
 
 // Which erases may fill cells with the pen's background: none where the
-// terminal fills them with its own colours; the rest of a row and of the
-// screen only where they reach no cell outside the 80 x 25 screen, whose
-// cells keep the terminal's default colours.
+// terminal fills them with its own colours; EL and ED only where they reach
+// no cell outside the 80 x 25 screen, whose cells keep the default colours.
 struct Erasing {
   bool characters = true;  // ECH, which stays inside the row
   bool line = true;        // EL
