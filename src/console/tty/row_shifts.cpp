@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <optional>
 
 #include "console/tty/sequences.h"
@@ -39,10 +41,10 @@ std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* sho
     const auto all = static_cast<std::uint8_t>(0 - changed[i]);  // all ones where changed
     paid[i] = static_cast<std::uint8_t>((glyphs[i] & all) | (near & ~all));
   }
-  unsigned cost = 0;
-  for (std::uint8_t bytes : paid) cost += bytes;
   std::size_t first = 0;
   while (first < kMoveEstimate && !changed[first]) ++first;
+  unsigned cost = 0;
+  for (std::uint8_t bytes : paid) cost += bytes;
   return cost + kMoveEstimate - first;
 }
 
@@ -51,21 +53,12 @@ template <class Same>
 std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
   std::array<int, kScreenRows + 1> first{};
   for (int row = 1; row <= rows; ++row) {
-    first[row] = row;
-    for (int earlier = 1; earlier < row && first[row] == row; ++earlier) {
-      if (first[earlier] == earlier && same(earlier, row)) first[row] = earlier;
-    }
+    int earlier = 1;
+    while (earlier < row && (first[earlier] != earlier || !same(earlier, row))) ++earlier;
+    first[row] = earlier;
   }
   return first;
 }
-
-struct Estimates {
-  // [row][source]: the cost of row `row` when it shows row `source` of the
-  // picture; source 0: blank rows brought in.
-  std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
-  int background = -1;                       // of the rows brought in
-  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
-};
 
 // A row of blanks in the background (-1: nothing known), as a shift brings in.
 ShownRow BlankRow(int background) {
@@ -74,29 +67,34 @@ ShownRow BlankRow(int background) {
   return blank;
 }
 
+struct Estimates {
+  // [row][source]: the cost of row `row` when it shows row `source` of the
+  // picture.
+  std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
+  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
+};
+
 // Nothing when even all the rows painted where they stand cost no more than
-// a shift: no shift can save anything. Nothing either where no changed row
-// would cost less showing another row or a blank one: every shift then
-// loses. Rows alike, in the target or on the terminal, cost alike: each pair
-// of different rows is estimated once.
+// a shift, or when no changed row would cost less showing another row or a
+// blank one: no shift can save anything then. Each pair of rows different
+// in the target and on the terminal is estimated once.
 std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
                                       const std::vector<std::int8_t>& fills) {
+  const int rows = target.Rows();
   auto shown = [&](int row) { return &picture.At(row, 1); };
   std::array<std::size_t, kScreenRows + 1> stays{};
   std::size_t staying = 0;
-  for (int row = 1; row <= target.Rows(); ++row) {
+  for (int row = 1; row <= rows; ++row)
     staying += stays[row] = RowEstimate(target, row, shown(row));
-  }
   if (staying <= kShiftEstimate) return std::nullopt;
   Estimates e;
-  e.alike = FirstAlike(target.Rows(), [&](int a, int b) { return target.SameRow(a, b); });
-  const auto shownAlike = FirstAlike(target.Rows(), [&](int a, int b) {
-    return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0;
-  });
+  e.alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
+  const auto shownAlike = FirstAlike(
+      rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
   std::array<bool, kScreenRows + 1> made{};
   auto estimate = [&](int row) {  // the row showing each row of the picture
     const int first = e.alike[row];
-    for (int source = 1; !made[first] && source <= target.Rows(); ++source) {
+    for (int source = 1; !made[first] && source <= rows; ++source) {
       const int firstSource = shownAlike[source];
       e.rows[first][source] = firstSource != source ? e.rows[first][firstSource]
                                                     : RowEstimate(target, first, shown(source));
@@ -104,110 +102,88 @@ std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& 
     made[first] = true;
     e.rows[row] = e.rows[first];
   };
-  auto gains = [&](int row) {
-    estimate(row);
-    for (int source = 1; source <= target.Rows(); ++source) {
-      if (e.rows[row][source] < stays[row]) return true;
-    }
-    return std::any_of(fills.begin(), fills.end(), [&](int fill) {
-      return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
-    });
-  };
   bool gain = false;
-  for (int row = 1; row <= target.Rows() && !gain; ++row) gain = stays[row] > 0 && gains(row);
+  for (int row = 1; row <= rows && !gain; ++row) {
+    if (stays[row] == 0) continue;
+    estimate(row);
+    gain = *std::min_element(&e.rows[row][1], &e.rows[row][rows + 1]) < stays[row] ||
+           std::any_of(fills.begin(), fills.end(), [&](int fill) {
+             return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
+           });
+  }
   if (!gain) return std::nullopt;
-  for (int row = 1; row <= target.Rows(); ++row) estimate(row);
+  for (int row = 1; row <= rows; ++row) estimate(row);
   return e;
 }
 
-// The rows a shift brings in: blank in the background, or, at -1, showing
-// nothing known.
-void EstimateBroughtIn(const PaintTarget& target, int background, Estimates& e) {
-  e.background = background;
-  const ShownRow blank = BlankRow(background);
-  for (int row = 1; row <= target.Rows(); ++row) {
-    const int first = e.alike[row];
-    e.rows[row][0] = first < row ? e.rows[first][0] : RowEstimate(target, row, blank.data());
-  }
-}
-
-struct Scored {
-  RowShift shift;
-  long saving;
-};
-
-// The best shifts so far, most saving first.
-class Best {
- public:
-  explicit Best(std::size_t count) : count_(count) {}
-  void Offer(const Scored& candidate) {
-    if (best_.size() == count_ && best_.back().saving >= candidate.saving) return;
-    auto at = std::find_if(best_.begin(), best_.end(),
-                           [&](const Scored& s) { return s.saving < candidate.saving; });
-    best_.insert(at, candidate);
-    if (best_.size() > count_) best_.pop_back();
-  }
+// The best shifts so far, most saving first; of equal savings, the first
+// offered.
+struct Best {
+  std::size_t count;
+  std::vector<RowShift> shifts;
+  std::vector<long> savings;
   // What a shift must save to be kept.
-  long Floor() const { return best_.size() == count_ ? best_.back().saving : 0; }
-  std::vector<RowShift> Shifts() const {
-    std::vector<RowShift> shifts;
-    for (const Scored& s : best_) shifts.push_back(s.shift);
-    return shifts;
+  long Floor() const { return savings.size() == count ? savings.back() : 0; }
+  void Offer(const RowShift& shift, long saving) {
+    if (saving <= Floor()) return;
+    const auto at = std::upper_bound(savings.begin(), savings.end(), saving, std::greater<>());
+    shifts.insert(shifts.begin() + (at - savings.begin()), shift);
+    savings.insert(at, saving);
+    shifts.resize(std::min(shifts.size(), count));
+    savings.resize(shifts.size());
   }
-
- private:
-  std::size_t count_;
-  std::vector<Scored> best_;
 };
 
-// Sums of the estimates over runs of rows, each in O(1) once built: of each
-// row where it stands, of each row showing the one `lines` rows away, and of
-// each row brought in blank in the background of the estimates.
+// Sums of the estimates over runs of rows, each in O(1): of each row showing
+// the one `lines` above it (along a diagonal of the estimates), and of each
+// row brought in blank.
 struct RowSums {
   RowSums(const Estimates& e, int rows) {
     for (int row = 1; row <= rows; ++row) {
-      stay_[row] = stay_[row - 1] + static_cast<long>(e.rows[row][row]);
-      for (int lines = row - rows; lines <= row - 1; ++lines) {
-        moved_[row][Shift(lines)] = static_cast<long>(e.rows[row][row - lines]);
+      for (int source = 1; source <= rows; ++source) {
+        diagonal[row][source] =
+            diagonal[row - 1][source - 1] + static_cast<long>(e.rows[row][source]);
       }
-      for (std::size_t at = 0; at < moved_[row].size(); ++at)
-        moved_[row][at] += moved_[row - 1][at];
     }
   }
-  void BroughtIn(const Estimates& e, int rows) {
-    for (int row = 1; row <= rows; ++row)
-      blank_[row] = blank_[row - 1] + static_cast<long>(e.rows[row][0]);
+  // The rows brought in blank in the background, or, at -1, showing nothing
+  // known.
+  void BroughtIn(const PaintTarget& target, const Estimates& e, int background) {
+    const ShownRow blank = BlankRow(background);
+    for (int row = 1; row <= target.Rows(); ++row) {
+      const int first = e.alike[row];
+      const long cost = first < row ? Blank(first, first)
+                                    : static_cast<long>(RowEstimate(target, row, blank.data()));
+      brought[row] = brought[row - 1] + cost;
+    }
   }
-  long Stay(int first, int last) const { return stay_[last] - stay_[first - 1]; }
-  long Blank(int first, int last) const { return blank_[last] - blank_[first - 1]; }
+  long Stay(int first, int last) const { return Moved(0, first, last); }
+  long Blank(int first, int last) const { return brought[last] - brought[first - 1]; }
   long Moved(int lines, int first, int last) const {
-    return moved_[last][Shift(lines)] - moved_[first - 1][Shift(lines)];
+    return diagonal[last][last - lines] - diagonal[first - 1][first - 1 - lines];
   }
-  static std::size_t Shift(int lines) { return static_cast<std::size_t>(lines + kScreenRows); }
-  std::array<long, kScreenRows + 1> stay_{};
-  std::array<long, kScreenRows + 1> blank_{};
-  std::array<std::array<long, 2 * kScreenRows + 1>, kScreenRows + 1> moved_{};
+
+  std::array<long, kScreenRows + 1> brought{};
+  // [row][source]: rows up to `row`, each showing the row as far above it.
+  std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> diagonal{};
 };
 
 // Every region and distance, scored by what it saves against no shift: the
 // rows that move show the rows `lines` away, those brought in are blank.
-void ScoreShifts(const Estimates& e, int rows, const RowSums& sums, Best& best) {
+void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
       const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
       if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
+        const long downIn = sums.Blank(top, top + lines - 1);
+        const long upIn = sums.Blank(bottom - lines + 1, bottom);
         // The rows brought in cost more the more there are.
-        if (before - sums.Blank(top, top + lines - 1) <= best.Floor() &&
-            before - sums.Blank(bottom - lines + 1, bottom) <= best.Floor()) {
-          break;
-        }
-        long down =
-            before - sums.Moved(lines, top + lines, bottom) - sums.Blank(top, top + lines - 1);
-        long up = before - sums.Moved(-lines, top, bottom - lines) -
-                  sums.Blank(bottom - lines + 1, bottom);
-        if (down > 0) best.Offer(Scored{RowShift{top, bottom, lines, e.background}, down});
-        if (up > 0) best.Offer(Scored{RowShift{top, bottom, -lines, e.background}, up});
+        if (before - std::min(downIn, upIn) <= best.Floor()) break;
+        const long down = before - sums.Moved(lines, top + lines, bottom) - downIn;
+        const long up = before - sums.Moved(-lines, top, bottom - lines) - upIn;
+        if (down > best.Floor()) best.Offer({top, bottom, lines, background}, down);
+        if (up > best.Floor()) best.Offer({top, bottom, -lines, background}, up);
       }
     }
   }
@@ -217,18 +193,17 @@ void ScoreShifts(const Estimates& e, int rows, const RowSums& sums, Best& best) 
 
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
-  Best best(count);
   const std::vector<std::int8_t> unknown{-1};
   const std::vector<std::int8_t>& fills = erase ? target.Backgrounds() : unknown;
-  std::optional<Estimates> estimates = EstimateRows(target, picture, fills);
+  const std::optional<Estimates> estimates = EstimateRows(target, picture, fills);
   if (!estimates) return {};
   RowSums sums(*estimates, target.Rows());
+  Best best{count, {}, {}};
   for (int background : fills) {
-    EstimateBroughtIn(target, background, *estimates);
-    sums.BroughtIn(*estimates, target.Rows());
-    ScoreShifts(*estimates, target.Rows(), sums, best);
+    sums.BroughtIn(target, *estimates, background);
+    ScoreShifts(target.Rows(), background, sums, best);
   }
-  return best.Shifts();
+  return best.shifts;
 }
 
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
@@ -241,11 +216,10 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
     picture.pen = filling;
   }
   if (picture.regionTop != shift.top || picture.regionBottom != shift.bottom) {
-    sequences::AppendScrollRegion(out, shift.top, shift.bottom);
+    sequences::AppendScrollRegion(out, shift.top, shift.bottom);  // homes the cursor
     picture.regionTop = shift.top;
     picture.regionBottom = shift.bottom;
     picture.cursorRow = 1;
-    picture.cursorColumn = 1;
   }
   if (picture.cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
   const int lines = std::abs(shift.lines);
@@ -254,15 +228,13 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   picture.cursorRow = shift.top;
   picture.cursorColumn = kColumnUnknown;
 
-  const ShownCell blank{' ', -1, static_cast<std::int8_t>(shift.background)};
-  auto row = [&](int r) { return picture.cells.begin() + (r - 1) * kScreenColumns; };
-  if (down) {
-    std::copy_backward(row(shift.top), row(shift.bottom - lines + 1), row(shift.bottom + 1));
-  } else {
-    std::copy(row(shift.top + lines), row(shift.bottom + 1), row(shift.top));
-  }
+  // The rows that stay in the region move; those brought in are blank.
+  const int from = down ? shift.top : shift.top + lines;
+  const auto kept = static_cast<std::size_t>(shift.bottom - shift.top + 1 - lines);
+  std::memmove(&picture.At(from + shift.lines, 1), &picture.At(from, 1), kept * sizeof(ShownRow));
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
-  std::fill(row(firstIn), row(firstIn + lines), blank);
+  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns,
+              ShownCell{' ', -1, static_cast<std::int8_t>(shift.background)});
 }
 
 }  // namespace lexiphon
