@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -22,15 +21,14 @@ namespace {
 // are cheaper to join by writing the cells between again.
 constexpr std::size_t kMoveEstimate = 4;
 // The region, the move to its top and the IL or DL, about.
-constexpr std::size_t kShiftEstimate = 12;
+constexpr long kShiftEstimate = 12;
 
 using ShownRow = std::array<ShownCell, kScreenColumns>;
 
 // About what painting a row costs over what the terminal shows there: each
-// changed cell's glyph, and the cells before it up to the last change or a
-// move, whichever is less. An unchanged cell counts when a change follows
-// within a move's length; the first change always pays for the move.
-std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
+// changed cell's glyph and the cells before it up to the last change or a
+// move, whichever is less; before the first change, a move.
+long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
   std::array<std::uint8_t, kScreenColumns + kMoveEstimate> changed{};
   if (!target.Changes(row, shown, changed.data())) return 0;
   RowFlags glyphs;  // a local, so that the sum goes in vector steps
@@ -43,9 +41,7 @@ std::size_t RowEstimate(const PaintTarget& target, int row, const ShownCell* sho
   }
   std::size_t first = 0;
   while (first < kMoveEstimate && !changed[first]) ++first;
-  unsigned cost = 0;
-  for (std::uint8_t bytes : paid) cost += bytes;
-  return cost + kMoveEstimate - first;
+  return std::accumulate(paid.begin(), paid.end(), 0u) + kMoveEstimate - first;
 }
 
 // Each row's first look-alike among the rows before it, itself if none.
@@ -67,93 +63,15 @@ ShownRow BlankRow(int background) {
   return blank;
 }
 
-struct Estimates {
-  // [row][source]: the cost of row `row` when it shows row `source` of the
-  // picture.
-  std::array<std::array<std::size_t, kScreenRows + 1>, kScreenRows + 1> rows{};
-  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
-};
-
-// Nothing when even all the rows painted where they stand cost no more than
-// a shift, or when no changed row would cost less showing another row or a
-// blank one: no shift can save anything then. Each pair of rows different
-// in the target and on the terminal is estimated once.
-std::optional<Estimates> EstimateRows(const PaintTarget& target, const Picture& picture,
-                                      const std::vector<std::int8_t>& fills) {
-  const int rows = target.Rows();
-  auto shown = [&](int row) { return &picture.At(row, 1); };
-  std::array<std::size_t, kScreenRows + 1> stays{};
-  std::size_t staying = 0;
-  for (int row = 1; row <= rows; ++row)
-    staying += stays[row] = RowEstimate(target, row, shown(row));
-  if (staying <= kShiftEstimate) return std::nullopt;
-  Estimates e;
-  e.alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
-  const auto shownAlike = FirstAlike(
-      rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
-  std::array<bool, kScreenRows + 1> made{};
-  auto estimate = [&](int row) {  // the row showing each row of the picture
-    const int first = e.alike[row];
-    for (int source = 1; !made[first] && source <= rows; ++source) {
-      const int firstSource = shownAlike[source];
-      e.rows[first][source] = firstSource != source ? e.rows[first][firstSource]
-                                                    : RowEstimate(target, first, shown(source));
-    }
-    made[first] = true;
-    e.rows[row] = e.rows[first];
-  };
-  bool gain = false;
-  for (int row = 1; row <= rows && !gain; ++row) {
-    if (stays[row] == 0) continue;
-    estimate(row);
-    gain = *std::min_element(&e.rows[row][1], &e.rows[row][rows + 1]) < stays[row] ||
-           std::any_of(fills.begin(), fills.end(), [&](int fill) {
-             return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
-           });
-  }
-  if (!gain) return std::nullopt;
-  for (int row = 1; row <= rows; ++row) estimate(row);
-  return e;
-}
-
-// The best shifts so far, most saving first; of equal savings, the first
-// offered.
-struct Best {
-  std::size_t count;
-  std::vector<RowShift> shifts;
-  std::vector<long> savings;
-  // What a shift must save to be kept.
-  long Floor() const { return savings.size() == count ? savings.back() : 0; }
-  void Offer(const RowShift& shift, long saving) {
-    if (saving <= Floor()) return;
-    const auto at = std::upper_bound(savings.begin(), savings.end(), saving, std::greater<>());
-    shifts.insert(shifts.begin() + (at - savings.begin()), shift);
-    savings.insert(at, saving);
-    shifts.resize(std::min(shifts.size(), count));
-    savings.resize(shifts.size());
-  }
-};
-
 // Sums of the estimates over runs of rows, each in O(1): of each row showing
-// the one `lines` above it (along a diagonal of the estimates), and of each
-// row brought in blank.
+// the one `lines` above it, and of each row brought in blank.
 struct RowSums {
-  RowSums(const Estimates& e, int rows) {
-    for (int row = 1; row <= rows; ++row) {
-      for (int source = 1; source <= rows; ++source) {
-        diagonal[row][source] =
-            diagonal[row - 1][source - 1] + static_cast<long>(e.rows[row][source]);
-      }
-    }
-  }
-  // The rows brought in blank in the background, or, at -1, showing nothing
-  // known.
-  void BroughtIn(const PaintTarget& target, const Estimates& e, int background) {
+  // The rows brought in blank in the background (-1: showing nothing known).
+  void BroughtIn(const PaintTarget& target, int background) {
     const ShownRow blank = BlankRow(background);
     for (int row = 1; row <= target.Rows(); ++row) {
-      const int first = e.alike[row];
-      const long cost = first < row ? Blank(first, first)
-                                    : static_cast<long>(RowEstimate(target, row, blank.data()));
+      const int first = alike[row];
+      const long cost = first < row ? Blank(first, first) : RowEstimate(target, row, blank.data());
       brought[row] = brought[row - 1] + cost;
     }
   }
@@ -163,9 +81,76 @@ struct RowSums {
     return diagonal[last][last - lines] - diagonal[first - 1][first - 1 - lines];
   }
 
+  std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
   std::array<long, kScreenRows + 1> brought{};
   // [row][source]: rows up to `row`, each showing the row as far above it.
   std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> diagonal{};
+};
+
+// Nothing when painting every row where it stands costs no more than a
+// shift, or no changed row would cost less showing another or a blank one.
+// Each pair of rows, different in the target and on the terminal, is
+// estimated once.
+std::optional<RowSums> EstimateRows(const PaintTarget& target, const Picture& picture,
+                                    const std::vector<std::int8_t>& fills) {
+  const int rows = target.Rows();
+  auto shown = [&](int row) { return &picture.At(row, 1); };
+  std::array<long, kScreenRows + 1> stays{};
+  long staying = 0;
+  for (int row = 1; row <= rows; ++row)
+    staying += stays[row] = RowEstimate(target, row, shown(row));
+  if (staying <= kShiftEstimate) return std::nullopt;
+  RowSums sums;
+  sums.alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
+  const auto shownAlike = FirstAlike(
+      rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
+  // [row][source]: the cost of row `row` when it shows row `source`.
+  std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> costs{};
+  std::array<bool, kScreenRows + 1> made{};
+  auto estimate = [&](int row) -> const auto& {  // the row showing each row of the picture
+    const int first = sums.alike[row];
+    for (int source = 1; !made[first] && source <= rows; ++source) {
+      const int firstSource = shownAlike[source];
+      costs[first][source] = firstSource != source ? costs[first][firstSource]
+                                                   : RowEstimate(target, first, shown(source));
+    }
+    made[first] = true;
+    return costs[first];
+  };
+  bool gain = false;
+  for (int row = 1; row <= rows && !gain; ++row) {
+    if (stays[row] == 0) continue;
+    const auto& cost = estimate(row);
+    gain = *std::min_element(&cost[1], &cost[rows + 1]) < stays[row] ||
+           std::any_of(fills.begin(), fills.end(), [&](int fill) {
+             return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
+           });
+  }
+  if (!gain) return std::nullopt;
+  for (int row = 1; row <= rows; ++row) {
+    const auto& cost = estimate(row);
+    for (int source = 1; source <= rows; ++source) {
+      sums.diagonal[row][source] = sums.diagonal[row - 1][source - 1] + cost[source];
+    }
+  }
+  return sums;
+}
+
+// The best shifts so far, most saving first, of equal savings the first kept.
+struct Best {
+  std::size_t count;
+  std::vector<RowShift> shifts;
+  std::vector<long> savings;
+  // What a shift must save to be kept.
+  long Floor() const { return savings.size() == count ? savings.back() : 0; }
+  void Keep(const RowShift& shift, long saving) {
+    const auto at =
+        std::find_if(savings.begin(), savings.end(), [&](long s) { return s < saving; });
+    shifts.insert(shifts.begin() + (at - savings.begin()), shift);
+    savings.insert(at, saving);
+    shifts.resize(std::min(shifts.size(), count));
+    savings.resize(shifts.size());
+  }
 };
 
 // Every region and distance, scored by what it saves against no shift: the
@@ -173,7 +158,7 @@ struct RowSums {
 void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
-      const long before = sums.Stay(top, bottom) - static_cast<long>(kShiftEstimate);
+      const long before = sums.Stay(top, bottom) - kShiftEstimate;
       if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
         const long downIn = sums.Blank(top, top + lines - 1);
@@ -182,8 +167,8 @@ void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
         if (before - std::min(downIn, upIn) <= best.Floor()) break;
         const long down = before - sums.Moved(lines, top + lines, bottom) - downIn;
         const long up = before - sums.Moved(-lines, top, bottom - lines) - upIn;
-        if (down > best.Floor()) best.Offer({top, bottom, lines, background}, down);
-        if (up > best.Floor()) best.Offer({top, bottom, -lines, background}, up);
+        if (down > best.Floor()) best.Keep({top, bottom, lines, background}, down);
+        if (up > best.Floor()) best.Keep({top, bottom, -lines, background}, up);
       }
     }
   }
@@ -195,13 +180,12 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
                                       std::size_t count) {
   const std::vector<std::int8_t> unknown{-1};
   const std::vector<std::int8_t>& fills = erase ? target.Backgrounds() : unknown;
-  const std::optional<Estimates> estimates = EstimateRows(target, picture, fills);
-  if (!estimates) return {};
-  RowSums sums(*estimates, target.Rows());
+  std::optional<RowSums> sums = EstimateRows(target, picture, fills);
+  if (!sums) return {};
   Best best{count, {}, {}};
   for (int background : fills) {
-    sums.BroughtIn(target, *estimates, background);
-    ScoreShifts(target.Rows(), background, sums, best);
+    sums->BroughtIn(target, background);
+    ScoreShifts(target.Rows(), background, *sums, best);
   }
   return best.shifts;
 }
@@ -215,13 +199,12 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
     sequences::AppendPenChange(out, picture.pen, filling);
     picture.pen = filling;
   }
-  if (picture.regionTop != shift.top || picture.regionBottom != shift.bottom) {
-    sequences::AppendScrollRegion(out, shift.top, shift.bottom);  // homes the cursor
-    picture.regionTop = shift.top;
-    picture.regionBottom = shift.bottom;
-    picture.cursorRow = 1;
-  }
-  if (picture.cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
+  const bool region = picture.regionTop != shift.top || picture.regionBottom != shift.bottom;
+  if (region) sequences::AppendScrollRegion(out, shift.top, shift.bottom);
+  const int cursorRow = region ? 1 : picture.cursorRow;  // a new region homes the cursor
+  if (cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
+  picture.regionTop = shift.top;
+  picture.regionBottom = shift.bottom;
   const int lines = std::abs(shift.lines);
   const bool down = shift.lines > 0;
   sequences::AppendCsi(out, lines, down ? sequences::kInsertLines : sequences::kDeleteLines);
@@ -233,8 +216,7 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   const auto kept = static_cast<std::size_t>(shift.bottom - shift.top + 1 - lines);
   std::memmove(&picture.At(from + shift.lines, 1), &picture.At(from, 1), kept * sizeof(ShownRow));
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
-  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns,
-              ShownCell{' ', -1, static_cast<std::int8_t>(shift.background)});
+  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, BlankRow(shift.background)[0]);
 }
 
 }  // namespace lexiphon

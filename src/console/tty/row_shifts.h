@@ -1,7 +1,6 @@
-// Shifting rows with a scrolling region and inserted or deleted lines, where
-// that lines the rows the terminal shows up with new rows that differ less:
-// which shifts may pay, by an estimate of what painting each row would cost
-// after it, and the bytes of a shift.
+// Shifting rows with a scrolling region and IL or DL, where that brings the
+// terminal's rows closer to the new ones: which shifts may pay, by estimates
+// of what painting each row would then cost, and the bytes of a shift.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +25,9 @@ struct RowShift {
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count);
 
-// Appends the bytes of the shift (pen, region, cursor to the region's top,
-// IL or DL) and brings the picture along. With defaultColours, the lines it
-// brings in, which reach past the screen's right edge, take the terminal's
-// default colours.
+// Appends the shift's bytes (pen, region, cursor to its top, IL or DL) and
+// brings the picture along. With defaultColours, the lines brought in, past
+// the screen's right edge too, take the terminal's default colours.
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out);
 
 }  // namespace lexiphon
