@@ -1,8 +1,7 @@
-// Row shifts: each pair of a target row and a row on the terminal estimated
-// once (rows alike cost alike), only where the changed rows cost more than
-// a shift and some of them would gain; every region and distance scored
-// from sums along each distance, a region given up at the distance where
-// the rows brought in leave no saving above the shifts kept.
+// Row shifts: each pair of a target row and a shown row estimated once (rows
+// alike cost alike), where the changed rows cost more than a shift and some
+// would gain; every region and distance scored from sums along diagonals, a
+// region given up once the rows brought in leave no saving above those kept.
 #include "console/tty/row_shifts.h"
 
 #include <algorithm>
@@ -64,7 +63,7 @@ ShownRow BlankRow(int background) {
 }
 
 // Sums of the estimates over runs of rows, each in O(1): of each row showing
-// the one `lines` above it, and of each row brought in blank.
+// the one `lines` above it (0: itself), and of each row brought in blank.
 struct RowSums {
   // The rows brought in blank in the background (-1: showing nothing known).
   void BroughtIn(const PaintTarget& target, int background) {
@@ -75,7 +74,6 @@ struct RowSums {
       brought[row] = brought[row - 1] + cost;
     }
   }
-  long Stay(int first, int last) const { return Moved(0, first, last); }
   long Blank(int first, int last) const { return brought[last] - brought[first - 1]; }
   long Moved(int lines, int first, int last) const {
     return diagonal[last][last - lines] - diagonal[first - 1][first - 1 - lines];
@@ -88,24 +86,23 @@ struct RowSums {
 };
 
 // Nothing when painting every row where it stands costs no more than a
-// shift, or no changed row would cost less showing another or a blank one.
-// Each pair of rows, different in the target and on the terminal, is
-// estimated once.
+// shift, or no changed row would cost less showing another or a blank one;
+// each pair of rows, alike ones taken as one, is estimated once.
 std::optional<RowSums> EstimateRows(const PaintTarget& target, const Picture& picture,
                                     const std::vector<std::int8_t>& fills) {
   const int rows = target.Rows();
   auto shown = [&](int row) { return &picture.At(row, 1); };
   std::array<long, kScreenRows + 1> stays{};
   long staying = 0;
-  for (int row = 1; row <= rows; ++row)
+  for (int row = 1; row <= rows; ++row) {
     staying += stays[row] = RowEstimate(target, row, shown(row));
+  }
   if (staying <= kShiftEstimate) return std::nullopt;
   RowSums sums;
   sums.alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
   const auto shownAlike = FirstAlike(
       rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
-  // [row][source]: the cost of row `row` when it shows row `source`.
-  std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> costs{};
+  std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> costs{};  // [row][source]
   std::array<bool, kScreenRows + 1> made{};
   auto estimate = [&](int row) -> const auto& {  // the row showing each row of the picture
     const int first = sums.alike[row];
@@ -145,7 +142,7 @@ struct Best {
   long Floor() const { return savings.size() == count ? savings.back() : 0; }
   void Keep(const RowShift& shift, long saving) {
     const auto at =
-        std::find_if(savings.begin(), savings.end(), [&](long s) { return s < saving; });
+        std::find_if(savings.begin(), savings.end(), [&](long other) { return other < saving; });
     shifts.insert(shifts.begin() + (at - savings.begin()), shift);
     savings.insert(at, saving);
     shifts.resize(std::min(shifts.size(), count));
@@ -158,13 +155,12 @@ struct Best {
 void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
   for (int top = 1; top < rows; ++top) {
     for (int bottom = top + 1; bottom <= rows; ++bottom) {
-      const long before = sums.Stay(top, bottom) - kShiftEstimate;
+      const long before = sums.Moved(0, top, bottom) - kShiftEstimate;
       if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
         const long downIn = sums.Blank(top, top + lines - 1);
         const long upIn = sums.Blank(bottom - lines + 1, bottom);
-        // The rows brought in cost more the more there are.
-        if (before - std::min(downIn, upIn) <= best.Floor()) break;
+        if (before - std::min(downIn, upIn) <= best.Floor()) break;  // more lines cost more
         const long down = before - sums.Moved(lines, top + lines, bottom) - downIn;
         const long up = before - sums.Moved(-lines, top, bottom - lines) - upIn;
         if (down > best.Floor()) best.Keep({top, bottom, lines, background}, down);

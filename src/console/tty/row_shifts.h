@@ -19,9 +19,8 @@ struct RowShift {
   int background;  // what the rows brought in show, where erasing fills them; else -1
 };
 
-// The shifts whose estimate beats painting without one, best first, at most
-// `count`. With erase, the rows a shift brings in are blank in a background
-// of the pen's; without, they show nothing known.
+// Up to `count` shifts whose estimate beats painting without one, best first.
+// The rows brought in: with erase, blank in a pen's background, else unknown.
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count);
 
