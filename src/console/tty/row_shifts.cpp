@@ -133,7 +133,7 @@ std::optional<RowSums> EstimateRows(const PaintTarget& target, const Picture& pi
   return sums;
 }
 
-// The best shifts so far, most saving first, of equal savings the first kept.
+// The best shifts so far, most saving first, of equal savings the first found.
 struct Best {
   std::size_t count;
   std::vector<RowShift> shifts;
@@ -160,7 +160,7 @@ void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
       for (int lines = 1; lines <= bottom - top; ++lines) {
         const long downIn = sums.Blank(top, top + lines - 1);
         const long upIn = sums.Blank(bottom - lines + 1, bottom);
-        if (before - std::min(downIn, upIn) <= best.Floor()) break;  // more lines cost more
+        if (before - std::min(downIn, upIn) <= best.Floor()) break;  // more lines bring in more
         const long down = before - sums.Moved(lines, top + lines, bottom) - downIn;
         const long up = before - sums.Moved(-lines, top, bottom - lines) - upIn;
         if (down > best.Floor()) best.Keep({top, bottom, lines, background}, down);
