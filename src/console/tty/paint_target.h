@@ -1,8 +1,8 @@
-// One frame as the terminal must show it: the model's cells on the rows the
-// terminal shows, with what writing each costs and where blanks run, which
-// the painter and the row shifts weigh their choices by. It is kept from
-// frame to frame and redoes only the rows that changed, so that a frame
-// that changes a few cells costs a few rows.
+// The two sides of painting a frame: what the terminal shows, as far as the
+// renderer knows it (a picture), and the frame as it must show it (the
+// target), with what writing each cell costs and where blanks run, which
+// the painter and the row shifts weigh their choices by. The target is kept
+// from frame to frame and redoes only the rows that changed.
 #pragma once
 
 #include <algorithm>
@@ -17,10 +17,41 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "console/tty/picture.h"
 #include "console/tty/sequences.h"
 
 namespace lexiphon {
+
+// A colour of -1, which the program never uses, is the terminal's default
+// or not known. The character is the glyph's key, the first byte that looks
+// the same (every blank is a space); the four bytes compare as one number.
+struct ShownCell {
+  std::uint8_t character = ' ';
+  std::int8_t foreground = -1;
+  std::int8_t background = -1;
+  std::uint8_t unused = 0;
+};
+
+// A cursor column not known: after a write to the last column (the cursor
+// stays or waits to wrap) and after lines are inserted or deleted (some
+// terminals then return the cursor to the first column).
+constexpr int kColumnUnknown = 0;
+
+struct Picture {
+  std::array<ShownCell, kScreenRows * kScreenColumns> cells{};
+  Pen pen;
+  int cursorRow = 1;
+  int cursorColumn = kColumnUnknown;
+  // The scrolling region; 0 for none (the whole terminal scrolls).
+  int regionTop = 0;
+  int regionBottom = 0;
+  // A line feed also returns the cursor to column 1 (the driver's ONLCR).
+  bool lineFeedReturns = false;
+
+  ShownCell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+  const ShownCell& At(int row, int column) const {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+};
 
 // Writing more cells again than this never beats a cursor move, which
 // takes at most five bytes on an 80-column screen.

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/tty/paint_target.h"
-#include "console/tty/picture.h"
 
 namespace lexiphon {
 

@@ -17,7 +17,6 @@
 #include "console/screen.h"
 #include "console/tty/paint_target.h"
 #include "console/tty/painter.h"
-#include "console/tty/picture.h"
 
 namespace lexiphon {
 
