@@ -66,15 +66,10 @@ inline void AppendPenChange(std::string& out, Pen from, Pen to, bool reset = fal
   bool background = reset || from.background != to.background;
   if (!foreground && !background) return;
   out += reset ? "\x1b[0;" : "\x1b[";
-  if (foreground) {
-    out.push_back(to.foreground < 8 ? '3' : '9');
-    out.push_back(static_cast<char>('0' + to.foreground % 8));
-  }
+  // 30 to 37 for the eight colours, 90 to 97 for their bright forms.
+  if (foreground) out += std::to_string((to.foreground < 8 ? 30 : 90) + to.foreground % 8);
   if (foreground && background) out.push_back(';');
-  if (background) {
-    out.push_back('4');
-    out.push_back(static_cast<char>('0' + to.background % 8));
-  }
+  if (background) out += std::to_string(40 + to.background % 8);
   out.push_back('m');
 }
 
