@@ -1,8 +1,8 @@
 // The target made row by row, each cell packed as a shown cell would hold
 // it, so that a row compares with the terminal's in vector steps; and the
-// lower bound of a way: the glyphs of the cells it must write, the least
-// cursor moves to their runs in the painter's two orders, and one pen
-// change where some cell needs another pen.
+// lower bound of a way: the glyphs of the cells it must write (blanks' only
+// where none can be erased), the least cursor moves to their inked runs in
+// the cheaper of the painter's two orders, and one pen change if any needs it.
 #include "console/tty/paint_target.h"
 
 #include <cstring>
@@ -102,7 +102,6 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
 }
 
 void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpot> cursor) {
-  bool made = false;
   auto cursorColumn = [](std::optional<CursorSpot> spot, int row) {
     return spot && spot->row == row ? spot->column : 0;
   };
@@ -113,13 +112,10 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
         std::memcmp(cells, &cells_[Index(row, 1)], kScreenColumns * sizeof *cells) != 0) {
       std::copy(cells, cells + kScreenColumns, &cells_[Index(row, 1)]);
       MakeRow(row, cursorColumn(cursor, row));
-      made = true;
     }
   }
   rows_ = rows;
   cursor_ = cursor;
-  if (!made) return;        // the rows below and the colours are as they were
-  blankBelow_[rows_] = -2;  // nothing below the last row: any background will do
   for (int row = rows_ - 1; row >= 1; --row) {
     blankBelow_[row] = static_cast<std::int8_t>(BlankToEnd(row + 1, 1));
   }
@@ -142,7 +138,8 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
 void PaintTarget::MakeRow(int row, int cursorColumn) {
   inkBytes_[row] = 0;
   rowColours_[row] = 0;
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  // From the right, so that a blank's run goes on to the end of the next cell's.
+  for (int column = kScreenColumns, runEnd = kScreenColumns + 1; column >= 1; --column) {
     const int index = Index(row, column);
     const lexiphon::Cell& cell = cells_[index];
     const std::uint8_t key = table_.keys[cell.character];
@@ -155,20 +152,16 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
     masks_[index] = std::bit_cast<std::uint32_t>(
         ShownCell{0xFF, static_cast<std::int8_t>(blank ? 0 : -1), -1, 0});
     rowColours_[row] |= ColourBits(cell.colours);
-  }
-  for (int column = kScreenColumns, runEnd = kScreenColumns + 1; column >= 1; --column) {
-    const bool runGoesOn =
-        column < kScreenColumns && IsBlank(row, column + 1) &&
-        ColoursAt(row, column + 1).background == ColoursAt(row, column).background;
-    runEnd = !IsBlank(row, column) ? column : runGoesOn ? runEnd : column + 1;
-    blankRunEnd_[Index(row, column)] = static_cast<std::uint8_t>(runEnd);
+    const bool runGoesOn = column < kScreenColumns && IsBlank(row, column + 1) &&
+                           cells_[index + 1].colours.background == cell.colours.background;
+    runEnd = !blank ? column : runGoesOn ? runEnd : column + 1;
+    blankRunEnd_[index] = static_cast<std::uint8_t>(runEnd);
   }
 }
 
 // The flags go to a local, which nothing else may alias, so that the
 // compiler compares the row in vector steps.
 bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
-  static_assert(sizeof(ShownCell) == sizeof(std::uint32_t));
   const int first = Index(row, 1);
   RowFlags flags;
   std::uint32_t any = 0;

@@ -127,16 +127,13 @@ class PaintTarget {
   // The same for the cells from the cell to the end of the screen.
   int BlankToEnd(int row, int column) const {
     const int tail = BlankTail(row, column);
-    return blankBelow_[row] == -2 || blankBelow_[row] == tail ? tail : -1;
+    return row == rows_ || blankBelow_[row] == tail ? tail : -1;
   }
 
   // The colours the frame's cells use, in the order they first appear.
   const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
-  // What painting the target over the picture must send at least: the
-  // glyphs of the cells it does not show (blanks' only where none can be
-  // erased), the least ways to their inked runs in the cheaper of the
-  // painter's two orders, and one pen change if any needs it; it stops
+  // What painting the target over the picture must send at least; it stops
   // counting past the limit.
   std::size_t LeastToPaint(const Picture& picture, bool erase, std::size_t limit = SIZE_MAX) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
@@ -150,8 +147,7 @@ class PaintTarget {
   const lexiphon::Cell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
   void MakeRow(int row, int cursorColumn);
 
-  // Each byte's glyph, and as its key the first byte with the same glyph,
-  // so that bytes that look alike (an ASCII terminal's stand-ins) compare equal.
+  // Each byte's glyph and its key, as a shown cell holds it.
   struct GlyphTable {
     std::array<std::string_view, 256> glyphs{};
     std::array<std::uint8_t, 256> keys{};
