@@ -74,8 +74,7 @@ std::array<Order, 2> PaintRow(const std::array<Order, 2>& before, const Run* run
                              Order{kNever, runs[stretch].end + 1, runs[stretch].end + 1}};
   int back = 0;  // every inked run reached from the right
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && runs[i].ink)
-      after[0].cost += std::min(MoveCost(gap(i) - 1), MoveCost(runs[i].start));
+    if (i > 0 && runs[i].ink) after[0].cost += MoveCost(std::min(gap(i) - 1, runs[i].start));
     back += backwards(i);
   }
   for (int i = count - 1; stretch + 1 < count; --i) {
@@ -109,8 +108,8 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
     const lexiphon::Cell* cells = &screen.At(row, 1);
     static_assert(std::has_unique_object_representations_v<lexiphon::Cell>);
     if (rows != rows_ || cursorColumn(cursor, row) != cursorColumn(cursor_, row) ||
-        std::memcmp(cells, &cells_[Index(row, 1)], kScreenColumns * sizeof *cells) != 0) {
-      std::copy(cells, cells + kScreenColumns, &cells_[Index(row, 1)]);
+        std::memcmp(cells, &cells_[CellIndex(row, 1)], kScreenColumns * sizeof *cells) != 0) {
+      std::copy(cells, cells + kScreenColumns, &cells_[CellIndex(row, 1)]);
       MakeRow(row, cursorColumn(cursor, row));
     }
   }
@@ -140,7 +139,7 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
   rowColours_[row] = 0;
   // From the right, so that a blank's run goes on to the end of the next cell's.
   for (int column = kScreenColumns, runEnd = kScreenColumns + 1; column >= 1; --column) {
-    const int index = Index(row, column);
+    const int index = CellIndex(row, column);
     const lexiphon::Cell& cell = cells_[index];
     const std::uint8_t key = table_.keys[cell.character];
     const bool blank = key == ' ' && column != cursorColumn;
@@ -162,7 +161,7 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
 // The flags go to a local, which nothing else may alias, so that the
 // compiler compares the row in vector steps.
 bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
-  const int first = Index(row, 1);
+  const int first = CellIndex(row, 1);
   RowFlags flags;
   std::uint32_t any = 0;
   for (int i = 0; i < kScreenColumns; ++i) {
@@ -193,7 +192,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erase, std::s
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (!changed[column - 1]) continue;
       const bool blank = IsBlank(row, column);
-      const ShownCell cell = std::bit_cast<ShownCell>(packed_[Index(row, column)]);
+      const ShownCell cell = std::bit_cast<ShownCell>(packed_[CellIndex(row, column)]);
       if (!erase || !blank) glyphs += GlyphBytes(row, column);
       if (!blank && cell.foreground != picture.pen.foreground) other.foreground = cell.foreground;
       if (cell.background != picture.pen.background) other.background = cell.background;

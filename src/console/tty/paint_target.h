@@ -36,6 +36,8 @@ struct ShownCell {
 // terminals then return the cursor to the first column).
 constexpr int kColumnUnknown = 0;
 
+constexpr int CellIndex(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+
 struct Picture {
   std::array<ShownCell, kScreenRows * kScreenColumns> cells{};
   Pen pen;
@@ -47,10 +49,8 @@ struct Picture {
   // A line feed also returns the cursor to column 1 (the driver's ONLCR).
   bool lineFeedReturns = false;
 
-  ShownCell& At(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
-  const ShownCell& At(int row, int column) const {
-    return cells[(row - 1) * kScreenColumns + (column - 1)];
-  }
+  ShownCell& At(int row, int column) { return cells[CellIndex(row, column)]; }
+  const ShownCell& At(int row, int column) const { return cells[CellIndex(row, column)]; }
 };
 
 // Writing more cells again than this never beats a cursor move, which
@@ -76,20 +76,18 @@ class PaintTarget {
   int Rows() const { return rows_; }
   // The glyph's key, as a picture holds it.
   std::uint8_t Key(int row, int column) const { return table_.keys[Cell(row, column).character]; }
-  std::string_view Glyph(int row, int column) const {
-    return table_.glyphs[Cell(row, column).character];
-  }
-  std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[Index(row, column)]; }
-  const std::uint8_t* GlyphBytesOf(int row) const { return &glyphBytes_[Index(row, 1)]; }
+  std::string_view Glyph(int row, int column) const { return table_.glyphs[Key(row, column)]; }
+  std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[CellIndex(row, column)]; }
+  const std::uint8_t* GlyphBytesOf(int row) const { return &glyphBytes_[CellIndex(row, 1)]; }
   bool IsBlank(int row, int column) const {
-    return std::bit_cast<ShownCell>(masks_[Index(row, column)]).foreground == 0;
+    return std::bit_cast<ShownCell>(masks_[CellIndex(row, column)]).foreground == 0;
   }
   Colours ColoursAt(int row, int column) const { return Cell(row, column).colours; }
 
   // Whether the terminal's cell already looks like this one: the same
   // glyph on the same background, and the same foreground unless blank.
   bool Shows(const ShownCell& shown, int row, int column) const {
-    const int index = Index(row, column);
+    const int index = CellIndex(row, column);
     return ((std::bit_cast<std::uint32_t>(shown) ^ packed_[index]) & masks_[index]) == 0;
   }
   // Flags the cells of the row that the terminal's row, from its first
@@ -97,7 +95,7 @@ class PaintTarget {
   bool Changes(int row, const ShownCell* shown, std::uint8_t* changed) const;
   // Whether two rows must look the same, cell for cell.
   bool SameRow(int a, int b) const {
-    auto at = [](int row) { return static_cast<std::size_t>(Index(row, 1)); };
+    auto at = [](int row) { return static_cast<std::size_t>(CellIndex(row, 1)); };
     return std::equal(&packed_[at(a)], &packed_[at(a)] + kScreenColumns, &packed_[at(b)]) &&
            std::equal(&masks_[at(a)], &masks_[at(a)] + kScreenColumns, &masks_[at(b)]);
   }
@@ -118,7 +116,7 @@ class PaintTarget {
 
   // The first column after the run of blanks that starts at the cell, all
   // on its background; kScreenColumns + 1 when the run reaches the end.
-  int BlankRunEnd(int row, int column) const { return blankRunEnd_[Index(row, column)]; }
+  int BlankRunEnd(int row, int column) const { return blankRunEnd_[CellIndex(row, column)]; }
   // The background when the cells from the column to the end of the row are
   // blanks on one background, else -1.
   int BlankTail(int row, int column) const {
@@ -143,8 +141,7 @@ class PaintTarget {
   }
 
  private:
-  static int Index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
-  const lexiphon::Cell& Cell(int row, int column) const { return cells_[Index(row, column)]; }
+  const lexiphon::Cell& Cell(int row, int column) const { return cells_[CellIndex(row, column)]; }
   void MakeRow(int row, int cursorColumn);
 
   // Each byte's glyph and its key, as a shown cell holds it.
