@@ -158,8 +158,8 @@ void PaintTarget::MakeRow(int row, int cursorColumn) {
   }
 }
 
-// The flags go to a local, which nothing else may alias, so that the
-// compiler compares the row in vector steps.
+// The flags go to a local, which nothing else may alias, and the shown cells
+// are copied in with memcpy (not bit_cast), so the row compares in vector steps.
 bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
   const int first = CellIndex(row, 1);
   RowFlags flags;
