@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/tty/painter.h"
+#include "console/tty/row_shifts.h"
 #include "support/fake_terminal.h"
 #include "support/screens.h"
 
@@ -319,6 +320,96 @@ TEST_F(RendererTest, ListingScreensShiftRowsDownByFive) {
   EXPECT_EQ(next.find("r"), std::string::npos) << "the region stays set from the frame before";
   EXPECT_NE(next.find("\x1b[5L"), std::string::npos);
   EXPECT_EQ(terminal.Differences(ListingWindow(44), 25), Strings{});
+}
+
+// A shift's bytes leave the terminal showing every cell as the shifted
+// picture knows it, in the pen and on the cursor row the picture holds; in
+// the default colours, the lines brought in are coloured nowhere, not even
+// past the screen's right edge.
+TEST_F(RendererTest, ShiftsLeaveThePictureAsTheTerminalShowsIt) {
+  struct Step {
+    RowShift shift;
+    Pen pen;        // before the shift
+    int cursorRow;  // before the shift
+  };
+  struct Mode {
+    const char* name;
+    FakeTerminal::Options options;
+    bool defaultColours;
+    std::vector<Step> steps;
+  } const modes[] = {
+      {"erasing in the background",
+       {},
+       false,
+       {{{1, 22, 5, 0}, {7, 1}, 1},
+        {{1, 22, -3, 7}, {0, 7}, 9},
+        {{4, 25, 2, 0}, {7, 0}, 4},
+        {{4, 25, -21, 4}, {3, 4}, 4}}},
+      {"erasing in its own colours",
+       Erasing(false),
+       false,
+       {{{1, 22, 5, -1}, {7, 1}, 1}, {{2, 24, -4, -1}, {7, 1}, 2}}},
+      {"wider, in the default colours",
+       {.rows = 30, .columns = 100},
+       true,
+       {{{1, 22, 5, -1}, {7, 1}, 3}, {{1, 22, -2, -1}, {}, 1}, {{3, 25, 2, 4}, {}, 1}}},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    FakeTerminal fake(mode.options);
+    Picture picture;
+    std::string setup = "\x1b[0m\x1b[2J\x1b[?7l";  // outside the screen: default blanks
+    for (int row = 1; row <= 25; ++row) {
+      const Pen pen{static_cast<std::int8_t>(row % 8), static_cast<std::int8_t>(row * 3 % 8)};
+      sequences::AppendCursorPosition(setup, row, 1);
+      sequences::AppendPenChange(setup, Pen{}, pen, true);
+      for (int column = 1; column <= 80; ++column) {
+        const auto character = static_cast<std::uint8_t>('a' + (row * 7 + column) % 26);
+        setup.push_back(static_cast<char>(character));
+        picture.At(row, column) = ShownCell{character, pen.foreground, pen.background};
+      }
+    }
+    fake.Feed(setup);
+    for (const Step& step : mode.steps) {
+      const RowShift& shift = step.shift;
+      SCOPED_TRACE(std::to_string(shift.lines) + " lines in rows " + std::to_string(shift.top) +
+                   " to " + std::to_string(shift.bottom));
+      std::string before = "\x1b[0m";
+      sequences::AppendPenChange(before, Pen{}, step.pen);
+      sequences::AppendCursorPosition(before, step.cursorRow, 1);
+      fake.Feed(before);
+      picture.pen = step.pen;
+      picture.cursorRow = step.cursorRow;
+      picture.cursorColumn = 1;
+      std::string out;
+      SendShift(shift, picture, mode.defaultColours, out);
+      fake.Feed(out);
+      EXPECT_EQ(fake.errors, Strings{}) << out;
+      EXPECT_EQ(fake.CursorRow(), picture.cursorRow) << out;
+      Strings wrong;
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          const ShownCell& cell = picture.At(row, column);
+          const FakeTerminal::Shown& shown = fake.At(row, column);
+          if (cell.background < 0 && !mode.defaultColours) continue;  // not known
+          if (shown.character != cell.character || shown.background != cell.background ||
+              (cell.foreground >= 0 && shown.foreground != cell.foreground)) {
+            wrong.push_back(std::to_string(row) + "," + std::to_string(column));
+          }
+        }
+      }
+      EXPECT_EQ(wrong, Strings{}) << out;
+      if (mode.defaultColours) {
+        EXPECT_EQ(fake.OutsideNotDefault(), Strings{}) << out;
+      }
+      const int column = fake.CursorColumn();
+      fake.Feed("Z");
+      const FakeTerminal::Shown written{'Z', picture.pen.foreground, picture.pen.background};
+      EXPECT_EQ(fake.At(picture.cursorRow, column), written) << out;
+      picture.At(picture.cursorRow, column) =
+          ShownCell{'Z', picture.pen.foreground, picture.pen.background};
+    }
+  }
 }
 
 TEST_F(RendererTest, RowStartsRewriteTheFirstCellsInsteadOfMoving) {

@@ -187,11 +187,13 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
 }
 
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
+  // The lines brought in show the pen's background, where erasing fills them.
+  const int fill = defaultColours ? -1 : shift.background;
   if (defaultColours && picture.pen != Pen{}) {
     out += "\x1b[0m";
     picture.pen = Pen{};
-  } else if (shift.background >= 0) {
-    Pen filling{picture.pen.foreground, static_cast<std::int8_t>(shift.background)};
+  } else if (fill >= 0) {
+    Pen filling{picture.pen.foreground, static_cast<std::int8_t>(fill)};
     sequences::AppendPenChange(out, picture.pen, filling);
     picture.pen = filling;
   }
@@ -212,7 +214,7 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   const auto kept = static_cast<std::size_t>(shift.bottom - shift.top + 1 - lines);
   std::memmove(&picture.At(from + shift.lines, 1), &picture.At(from, 1), kept * sizeof(ShownRow));
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
-  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, BlankRow(shift.background)[0]);
+  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, BlankRow(fill)[0]);
 }
 
 }  // namespace lexiphon

@@ -24,8 +24,8 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
                                       std::size_t count);
 
 // Appends the shift's bytes (pen, region, cursor to its top, IL or DL) and
-// brings the picture along. With defaultColours, the lines brought in, past
-// the screen's right edge too, take the terminal's default colours.
+// brings the picture along. The lines brought in show the shift's background
+// or, with defaultColours, the terminal's own colours even past the screen.
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out);
 
 }  // namespace lexiphon
