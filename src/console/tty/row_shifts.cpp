@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
-#include <optional>
 
 #include "console/tty/sequences.h"
 
@@ -43,6 +41,13 @@ long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
   return std::accumulate(paid.begin(), paid.end(), 0u) + kMoveEstimate - first;
 }
 
+// The same over the blanks a shift brings in (background -1: nothing known).
+long BlankEstimate(const PaintTarget& target, int row, int background) {
+  ShownRow blank;
+  blank.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  return RowEstimate(target, row, blank.data());
+}
+
 // Each row's first look-alike among the rows before it, itself if none.
 template <class Same>
 std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
@@ -55,22 +60,56 @@ std::array<int, kScreenRows + 1> FirstAlike(int rows, Same same) {
   return first;
 }
 
-// A row of blanks in the background (-1: nothing known), as a shift brings in.
-ShownRow BlankRow(int background) {
-  ShownRow blank;
-  blank.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
-  return blank;
-}
-
 // Sums of the estimates over runs of rows, each in O(1): of each row showing
 // the one `lines` above it (0: itself), and of each row brought in blank.
 struct RowSums {
+  // False when painting every row where it stands costs no more than a
+  // shift, or no changed row would cost less showing another or a blank
+  // one; each pair of rows, alike ones taken as one, is estimated once.
+  bool Estimate(const PaintTarget& target, const Picture& picture,
+                const std::vector<std::int8_t>& fills) {
+    const int rows = target.Rows();
+    auto shown = [&](int row) { return &picture.At(row, 1); };
+    std::array<long, kScreenRows + 1> stays{};
+    for (int row = 1; row <= rows; ++row) stays[row] = RowEstimate(target, row, shown(row));
+    if (std::accumulate(stays.begin(), stays.end(), 0L) <= kShiftEstimate) return false;
+    alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
+    const auto shownAlike = FirstAlike(
+        rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
+    std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> costs{};  // [row][source]
+    std::array<bool, kScreenRows + 1> made{};
+    auto estimate = [&](int row) -> const auto& {  // the row showing each row of the picture
+      const int first = alike[row];
+      auto& cost = costs[first];
+      for (int source = 1; !made[first] && source <= rows; ++source) {
+        const int earlier = shownAlike[source];
+        cost[source] = earlier < source ? cost[earlier] : RowEstimate(target, first, shown(source));
+      }
+      made[first] = true;
+      return cost;
+    };
+    bool gain = false;
+    for (int row = 1; row <= rows && !gain; ++row) {
+      if (stays[row] == 0) continue;
+      const auto& cost = estimate(row);
+      gain = *std::min_element(&cost[1], &cost[rows + 1]) < stays[row] ||
+             std::ranges::any_of(
+                 fills, [&](int fill) { return BlankEstimate(target, row, fill) < stays[row]; });
+    }
+    if (!gain) return false;
+    for (int row = 1; row <= rows; ++row) {
+      const auto& cost = estimate(row);
+      for (int source = 1; source <= rows; ++source) {
+        diagonal[row][source] = diagonal[row - 1][source - 1] + cost[source];
+      }
+    }
+    return true;
+  }
   // The rows brought in blank in the background (-1: showing nothing known).
   void BroughtIn(const PaintTarget& target, int background) {
-    const ShownRow blank = BlankRow(background);
     for (int row = 1; row <= target.Rows(); ++row) {
       const int first = alike[row];
-      const long cost = first < row ? Blank(first, first) : RowEstimate(target, row, blank.data());
+      const long cost = first < row ? Blank(first, first) : BlankEstimate(target, row, background);
       brought[row] = brought[row - 1] + cost;
     }
   }
@@ -85,54 +124,6 @@ struct RowSums {
   std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> diagonal{};
 };
 
-// Nothing when painting every row where it stands costs no more than a
-// shift, or no changed row would cost less showing another or a blank one;
-// each pair of rows, alike ones taken as one, is estimated once.
-std::optional<RowSums> EstimateRows(const PaintTarget& target, const Picture& picture,
-                                    const std::vector<std::int8_t>& fills) {
-  const int rows = target.Rows();
-  auto shown = [&](int row) { return &picture.At(row, 1); };
-  std::array<long, kScreenRows + 1> stays{};
-  long staying = 0;
-  for (int row = 1; row <= rows; ++row) {
-    staying += stays[row] = RowEstimate(target, row, shown(row));
-  }
-  if (staying <= kShiftEstimate) return std::nullopt;
-  RowSums sums;
-  sums.alike = FirstAlike(rows, [&](int a, int b) { return target.SameRow(a, b); });
-  const auto shownAlike = FirstAlike(
-      rows, [&](int a, int b) { return std::memcmp(shown(a), shown(b), sizeof(ShownRow)) == 0; });
-  std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> costs{};  // [row][source]
-  std::array<bool, kScreenRows + 1> made{};
-  auto estimate = [&](int row) -> const auto& {  // the row showing each row of the picture
-    const int first = sums.alike[row];
-    for (int source = 1; !made[first] && source <= rows; ++source) {
-      const int firstSource = shownAlike[source];
-      costs[first][source] = firstSource != source ? costs[first][firstSource]
-                                                   : RowEstimate(target, first, shown(source));
-    }
-    made[first] = true;
-    return costs[first];
-  };
-  bool gain = false;
-  for (int row = 1; row <= rows && !gain; ++row) {
-    if (stays[row] == 0) continue;
-    const auto& cost = estimate(row);
-    gain = *std::min_element(&cost[1], &cost[rows + 1]) < stays[row] ||
-           std::any_of(fills.begin(), fills.end(), [&](int fill) {
-             return RowEstimate(target, row, BlankRow(fill).data()) < stays[row];
-           });
-  }
-  if (!gain) return std::nullopt;
-  for (int row = 1; row <= rows; ++row) {
-    const auto& cost = estimate(row);
-    for (int source = 1; source <= rows; ++source) {
-      sums.diagonal[row][source] = sums.diagonal[row - 1][source - 1] + cost[source];
-    }
-  }
-  return sums;
-}
-
 // The best shifts so far, most saving first, of equal savings the first found.
 struct Best {
   std::size_t count;
@@ -141,8 +132,7 @@ struct Best {
   // What a shift must save to be kept.
   long Floor() const { return savings.size() == count ? savings.back() : 0; }
   void Keep(const RowShift& shift, long saving) {
-    const auto at =
-        std::find_if(savings.begin(), savings.end(), [&](long other) { return other < saving; });
+    const auto at = std::ranges::find_if(savings, [&](long other) { return other < saving; });
     shifts.insert(shifts.begin() + (at - savings.begin()), shift);
     savings.insert(at, saving);
     shifts.resize(std::min(shifts.size(), count));
@@ -152,9 +142,10 @@ struct Best {
 
 // Every region and distance, scored by what it saves against no shift: the
 // rows that move show the rows `lines` away, those brought in are blank.
-void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
-  for (int top = 1; top < rows; ++top) {
-    for (int bottom = top + 1; bottom <= rows; ++bottom) {
+void ScoreShifts(const PaintTarget& target, int background, RowSums& sums, Best& best) {
+  sums.BroughtIn(target, background);
+  for (int top = 1; top < target.Rows(); ++top) {
+    for (int bottom = top + 1; bottom <= target.Rows(); ++bottom) {
       const long before = sums.Moved(0, top, bottom) - kShiftEstimate;
       if (before <= best.Floor()) continue;  // no distance can save more
       for (int lines = 1; lines <= bottom - top; ++lines) {
@@ -174,28 +165,23 @@ void ScoreShifts(int rows, int background, const RowSums& sums, Best& best) {
 
 std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
                                       std::size_t count) {
-  const std::vector<std::int8_t> unknown{-1};
-  const std::vector<std::int8_t>& fills = erase ? target.Backgrounds() : unknown;
-  std::optional<RowSums> sums = EstimateRows(target, picture, fills);
-  if (!sums) return {};
+  const auto fills = erase ? target.Backgrounds() : std::vector<std::int8_t>{-1};
+  RowSums sums;
+  if (!sums.Estimate(target, picture, fills)) return {};
   Best best{count, {}, {}};
-  for (int background : fills) {
-    sums->BroughtIn(target, background);
-    ScoreShifts(target.Rows(), background, *sums, best);
-  }
+  for (int background : fills) ScoreShifts(target, background, sums, best);
   return best.shifts;
 }
 
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
   // The lines brought in show the pen's background, where erasing fills them.
-  const int fill = defaultColours ? -1 : shift.background;
+  const auto fill = static_cast<std::int8_t>(defaultColours ? -1 : shift.background);
   if (defaultColours && picture.pen != Pen{}) {
     out += "\x1b[0m";
     picture.pen = Pen{};
   } else if (fill >= 0) {
-    Pen filling{picture.pen.foreground, static_cast<std::int8_t>(fill)};
-    sequences::AppendPenChange(out, picture.pen, filling);
-    picture.pen = filling;
+    sequences::AppendPenChange(out, picture.pen, {picture.pen.foreground, fill});
+    picture.pen.background = fill;
   }
   const bool region = picture.regionTop != shift.top || picture.regionBottom != shift.bottom;
   if (region) sequences::AppendScrollRegion(out, shift.top, shift.bottom);
@@ -203,8 +189,8 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   if (cursorRow != shift.top) sequences::AppendCursorPosition(out, shift.top, 1);
   picture.regionTop = shift.top;
   picture.regionBottom = shift.bottom;
-  const int lines = std::abs(shift.lines);
   const bool down = shift.lines > 0;
+  const int lines = down ? shift.lines : -shift.lines;
   sequences::AppendCsi(out, lines, down ? sequences::kInsertLines : sequences::kDeleteLines);
   picture.cursorRow = shift.top;
   picture.cursorColumn = kColumnUnknown;
@@ -214,7 +200,7 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   const auto kept = static_cast<std::size_t>(shift.bottom - shift.top + 1 - lines);
   std::memmove(&picture.At(from + shift.lines, 1), &picture.At(from, 1), kept * sizeof(ShownRow));
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
-  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, BlankRow(fill)[0]);
+  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, ShownCell{' ', -1, fill});
 }
 
 }  // namespace lexiphon

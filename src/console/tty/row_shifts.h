@@ -12,10 +12,9 @@
 namespace lexiphon {
 
 struct RowShift {
-  int top;  // the scrolling region, rows top to bottom
-  int bottom;
-  int lines;       // > 0: the rows move down; < 0: up
-  int background;  // what the rows brought in show, where erasing fills them; else -1
+  int top, bottom;  // the scrolling region, rows top to bottom
+  int lines;        // > 0: the rows move down; < 0: up
+  int background;   // what the rows brought in show, where erasing fills them; else -1
 };
 
 // Up to `count` shifts whose estimate beats painting without one, best first.
