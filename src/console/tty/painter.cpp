@@ -98,9 +98,8 @@ CursorMove Cheapest(const PaintTarget& target, const Picture& picture, CursorSpo
 
 class Painter {
  public:
-  Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
-          std::optional<CursorSpot> cursor, std::size_t limit);
-  PaintPlan Solve();
+  Painter(const PaintTarget& target, const Picture& start, Erasing erasing, std::size_t limit);
+  PaintPlan Solve(std::optional<CursorSpot> cursor);
 
  private:
   // Where a way stands after its last step, and what it cost to get there.
@@ -151,7 +150,6 @@ class Painter {
   const PaintTarget& target_;
   const Picture& start_;
   Erasing erasing_;
-  std::optional<CursorSpot> cursor_;
   std::size_t limit_;
 
   std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 2> next_{};
@@ -169,8 +167,8 @@ class Painter {
 };
 
 Painter::Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
-                 std::optional<CursorSpot> cursor, std::size_t limit)
-    : target_(target), start_(start), erasing_(erasing), cursor_(cursor), limit_(limit) {
+                 std::size_t limit)
+    : target_(target), start_(start), erasing_(erasing), limit_(limit) {
   for (int row = target_.Rows(); row >= 1; --row) {
     RowFlags changed;
     if (target_.Changes(row, &start_.At(row, 1), changed.data())) {
@@ -209,7 +207,7 @@ void Painter::Relax(const Node& node) {
   }
 }
 
-PaintPlan Painter::Solve() {
+PaintPlan Painter::Solve(std::optional<CursorSpot> cursor) {
   nodes_.reserve(kNodesReserved);
   nodes_.push_back(Node{0, -1, start_.cursorRow, start_.cursorColumn, start_.pen, {}});
   ends_ = {0};
@@ -217,21 +215,16 @@ PaintPlan Painter::Solve() {
     if (NextChange(row, 1) != 0) PaintRow(row);
   }
   ends_.insert(ends_.end(), finals_.begin(), finals_.end());
-  PaintPlan plan{kNoPlan, {}};
-  int best = -1;
-  CursorMove last;
+  // The cheapest way through, with the cursor brought to its spot.
+  Node last{kNoPlan, -1, 0, 0, {}, {}};
   for (int id : ends_) {
-    const Node& end = nodes_[id];
-    const CursorMove move =
-        cursor_ ? Cheapest(target_, start_, {end.row, Known(end.column)}, *cursor_, end.pen)
-                : CursorMove{};
-    if (end.cost + move.cost < plan.cost) {
-      std::tie(best, plan.cost, last) = std::tuple(id, end.cost + move.cost, move);
-    }
+    const Node end = cursor ? MoveTo(nodes_[id], id, cursor->row, cursor->column) : nodes_[id];
+    if (end.cost < last.cost) last = end;
   }
-  for (int id = best; id > 0; id = nodes_[id].parent) plan.steps.push_back(nodes_[id].step);
+  PaintPlan plan{last.cost, {}};
+  if (last.step.kind != Kind::Move || last.step.move.cost > 0) plan.steps.push_back(last.step);
+  for (int id = last.parent; id > 0; id = nodes_[id].parent) plan.steps.push_back(nodes_[id].step);
   std::reverse(plan.steps.begin(), plan.steps.end());
-  if (last.cost > 0) plan.steps.push_back(PaintStep{Kind::Move, {}, 0, last});
   return plan;
 }
 
@@ -426,7 +419,7 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
 
 PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
                     std::optional<CursorSpot> cursor, std::size_t limit) {
-  return Painter(target, start, erasing, cursor, limit).Solve();
+  return Painter(target, start, erasing, limit).Solve(cursor);
 }
 
 CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column) {
