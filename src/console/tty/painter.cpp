@@ -400,19 +400,17 @@ void SendStep(const PaintStep& step, const PaintTarget& target, Picture& picture
     picture.cursorColumn = Known(column + step.count);
     return;
   }
-  // The erased cells run on from the cursor, to the end of the screen for ED.
-  const auto first = picture.cells.begin() + ((row - 1) * kScreenColumns + column - 1);
-  auto end = first + (kPastLastColumn - column);
+  // The erased cells run on from the cursor: ECH's count, EL's to the end
+  // of the row, ED's to the end of the screen.
+  int count = kPastLastColumn - column;
   if (step.kind == Kind::EraseCharacters) {
     sequences::AppendCsi(out, step.count, sequences::kEraseCharacters);
-    end = first + std::min<int>(step.count, kPastLastColumn - column);
-  } else if (step.kind == Kind::EraseLine) {
-    out += sequences::kEraseLine;
+    count = step.count;
   } else {
-    out += sequences::kEraseDisplay;
-    end = picture.cells.end();
+    out += step.kind == Kind::EraseLine ? sequences::kEraseLine : sequences::kEraseDisplay;
   }
-  std::fill(first, end, ShownCell{' ', -1, step.pen.background});
+  if (step.kind == Kind::EraseBelow) count += (kScreenRows - row) * kScreenColumns;
+  std::fill_n(&picture.At(row, column), count, ShownCell{' ', -1, step.pen.background});
 }
 
 }  // namespace
