@@ -162,8 +162,6 @@ class Painter {
   std::vector<int> finals_;  // ways that erased the rest of the screen
   std::size_t leastFinal_ = kNoPlan;
   std::vector<int> best_;  // the cheapest node per column and pen on the row being painted
-  // The row's stretches of changes, for painting it backwards.
-  std::vector<std::pair<int, int>> stretches_;
 };
 
 Painter::Painter(const PaintTarget& target, const Picture& start, Erasing erasing,
@@ -264,15 +262,15 @@ void Painter::PaintRow(int row) {
 // its right end, where the row above ended, saves the way to its left end;
 // the cheapest way in is taken.
 void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
-  stretches_.clear();
+  std::vector<std::pair<int, int>> stretches;  // of changes, first and last column
   for (int column = NextChange(row, 1); column != 0; column = NextChange(row, column + 1)) {
-    if (!stretches_.empty() && column - stretches_.back().second < kRewriteLimit) {
-      stretches_.back().second = column;
+    if (!stretches.empty() && column - stretches.back().second < kRewriteLimit) {
+      stretches.back().second = column;
     } else {
-      stretches_.emplace_back(column, column);
+      stretches.emplace_back(column, column);
     }
   }
-  if (stretches_.size() < 2) return;  // one stretch is painted forwards already
+  if (stretches.size() < 2) return;  // one stretch is painted forwards already
   // What the way in from the entry costs. With record, a type so that the
   // walks that only price build nothing, its nodes are added and its end
   // becomes one of the row's ends.
@@ -284,14 +282,13 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
       cost += bytes;
       if (record) id = Add(Node{cost, id, row, column, pen, what});
     };
-    for (auto [first, last] : std::views::reverse(stretches_)) {
+    for (auto [first, last] : std::views::reverse(stretches)) {
       const CursorMove move = Cheapest(target_, start_, from, {row, first}, pen);
       step(move.cost, first, PaintStep{Kind::Move, {}, 0, move});
       for (int column = first; column <= last; ++column) {
-        const Pen with = PenFor(target_, pen, row, column);
-        const std::size_t bytes = PenChangeCost(pen, with) + target_.GlyphBytes(row, column);
-        pen = with;
-        step(bytes, column + 1, PaintStep{Kind::Write, pen, 1, {}});
+        const Pen was = std::exchange(pen, PenFor(target_, pen, row, column));
+        step(PenChangeCost(was, pen) + target_.GlyphBytes(row, column), column + 1,
+             PaintStep{Kind::Write, pen, 1, {}});
       }
       from = {row, Known(last + 1)};
     }
