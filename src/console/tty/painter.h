@@ -18,12 +18,11 @@
 namespace lexiphon {
 
 // A vertical part, then a horizontal one: Position is CHA, Relative CUF or
-// CUB, Rewrite writes the cells on the way again, and Return is a carriage
-// return, then the first cells of the row written again.
+// CUB, Rewrite writes the cells on the way again, Return does so from the
+// row's start after a carriage return. Small: the search keeps thousands.
 struct CursorMove {
   enum class Vertical : std::uint8_t { None, LineFeeds, RowPosition, Absolute };
   enum class Horizontal : std::uint8_t { None, Position, Relative, Backspaces, Rewrite, Return };
-  // Small, since the search keeps thousands of steps.
   Vertical vertical = Vertical::None;
   Horizontal horizontal = Horizontal::None;
   std::int8_t toRow = 1;
@@ -56,10 +55,9 @@ struct PaintPlan {
 // The cost of no plan: the search found none within its limit.
 constexpr std::size_t kNoPlan = std::numeric_limits<std::size_t>::max() / 2;
 
-// The cheapest plan from the picture to the target, with the erases
-// allowed. When the cursor is to be shown, the plan ends with it at the
-// spot, which must be the target's. Ways that cost more than the limit are
-// given up as soon as they do; when all are, the plan costs kNoPlan.
+// The cheapest plan from the picture to the target with the erases allowed,
+// ending with the cursor at the spot, if given, which must be the target's.
+// Ways dearer than the limit are given up; when all are, it costs kNoPlan.
 PaintPlan PlanPaint(const PaintTarget& target, const Picture& start, Erasing erasing,
                     std::optional<CursorSpot> cursor, std::size_t limit = kNoPlan);
 
@@ -68,8 +66,7 @@ void SendPaint(const PaintPlan& plan, const PaintTarget& target, Picture& pictur
                std::string& out);
 
 // The cheapest way for the cursor from where the picture has it to a cell,
-// with the picture's pen; public for the tests that hold each way's price
-// against its bytes.
+// with its pen; public for the tests that hold each price against its bytes.
 CursorMove CheapestMove(const PaintTarget& target, const Picture& picture, int row, int column);
 void SendMove(const CursorMove& move, const PaintTarget& target, Picture& picture,
               std::string& out);
