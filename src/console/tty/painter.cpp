@@ -54,8 +54,8 @@ Pen PenFor(const PaintTarget& target, Pen pen, int row, int column) {
 // picture's scrolling region: the first of the cheapest in the order tried.
 CursorMove Cheapest(const PaintTarget& target, const Picture& picture, CursorSpot from,
                     CursorSpot to, Pen pen) {
-  CursorMove best;
-  best.vertical = Vertical::Absolute;
+  CursorMove best{Vertical::Absolute, Horizontal::None, static_cast<std::int8_t>(to.row),
+                  static_cast<std::int8_t>(to.column)};
   best.cost = sequences::CursorPositionCost(to.row, to.column);
   auto consider = [&](Vertical vertical, Horizontal horizontal, std::size_t cost) {
     if (cost >= best.cost) return;
@@ -91,8 +91,6 @@ CursorMove Cheapest(const PaintTarget& target, const Picture& picture, CursorSpo
             picture.lineFeedReturns ? 1 : from.column);
     }
   }
-  best.toRow = static_cast<std::int8_t>(to.row);
-  best.toColumn = static_cast<std::int8_t>(to.column);
   return best;
 }
 
@@ -231,8 +229,7 @@ PaintPlan Painter::Solve(std::optional<CursorSpot> cursor) {
 // go anywhere the first goes next for that.
 void Painter::DropDominatedEnds() {
   if (ends_.size() < 2) return;
-  std::array<std::size_t, 256> least;
-  least.fill(kNoPlan);
+  std::vector<std::size_t> least(pens_.size(), kNoPlan);
   for (int id : ends_) {
     std::size_t& cost = least[PenIndex(nodes_[id].pen)];
     cost = std::min(cost, nodes_[id].cost);
@@ -271,9 +268,8 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
     }
   }
   if (stretches.size() < 2) return;  // one stretch is painted forwards already
-  // What the way in from the entry costs. With record, a type so that the
-  // walks that only price build nothing, its nodes are added and its end
-  // becomes one of the row's ends.
+  // What the way in from the entry costs; with record (a type, so that
+  // pricing builds nothing) it is added, its end one of the row's ends.
   auto backwards = [&](int id, auto record) {
     std::size_t cost = nodes_[id].cost;
     Pen pen = nodes_[id].pen;
