@@ -128,9 +128,8 @@ class Painter {
     nodes_.push_back(node);
     return static_cast<int>(nodes_.size()) - 1;
   }
-  // A way that costs more than the limit, or a cursor position more than
-  // the cheapest that erased the rest of the screen, can never win: the
-  // rest of the way only adds to its cost.
+  // Past the limit, or a cursor position past the cheapest way that erased
+  // the rest of the screen, a way can never win: the rest only adds.
   bool Useless(std::size_t cost) const {
     return cost > std::min(limit_, leastFinal_ + kLongestMove);
   }
@@ -168,10 +167,8 @@ Painter::Painter(const PaintTarget& target, const Picture& start, Erasing erasin
   for (int row = target_.Rows(); row >= 1; --row) {
     RowFlags changed;
     if (target_.Changes(row, &start_.At(row, 1), changed.data())) {
-      int next = 0;
       for (int column = kScreenColumns; column >= 1; --column) {
-        if (changed[column - 1]) next = column;
-        next_[row][column] = static_cast<std::uint8_t>(next);
+        next_[row][column] = changed[column - 1] ? column : next_[row][column + 1];
       }
     }
     changesBelow_[row] = changesBelow_[row + 1] || next_[row + 1][1] != 0;
@@ -224,9 +221,8 @@ PaintPlan Painter::Solve(std::optional<CursorSpot> cursor) {
   return plan;
 }
 
-// A way through the rows so far that costs a whole cursor position more
-// than another with the same pen can never come out cheaper: the other may
-// go anywhere the first goes next for that.
+// A way a whole cursor position dearer than another with its pen never
+// comes out cheaper: for that, the other can go wherever it goes next.
 void Painter::DropDominatedEnds() {
   if (ends_.size() < 2) return;
   std::vector<std::size_t> least(pens_.size(), kNoPlan);
@@ -253,11 +249,10 @@ void Painter::PaintRow(int row) {
   PaintRowBackwards(row, entries);
 }
 
-// The row painted from its right end to its left: each stretch of changes
-// (with the few unchanged cells inside it written again) left to right as
-// ever, then the cursor goes back to the stretch before. A row entered near
-// its right end, where the row above ended, saves the way to its left end;
-// the cheapest way in is taken.
+// The row painted from its right end back: each stretch of changes (with
+// the few unchanged cells inside written again) left to right, then the
+// cursor goes back to the one before. A row entered near its right end, as
+// the row above ended, saves the way to its left; the cheapest way in wins.
 void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   std::vector<std::pair<int, int>> stretches;  // of changes, first and last column
   for (int column = NextChange(row, 1); column != 0; column = NextChange(row, column + 1)) {
