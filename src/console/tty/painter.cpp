@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <ranges>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -262,7 +261,8 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
       stretches.emplace_back(column, column);
     }
   }
-  if (stretches.size() < 2) return;  // one stretch is painted forwards already
+  if (stretches.size() < 2) return;                  // one stretch is painted forwards already
+  std::reverse(stretches.begin(), stretches.end());  // walked from the right
   // What the way in from the entry costs; with record (a type, so that
   // pricing builds nothing) it is added, its end one of the row's ends.
   auto backwards = [&](int id, auto record) {
@@ -273,7 +273,7 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
       cost += bytes;
       if (record) id = Add(Node{cost, id, row, column, pen, what});
     };
-    for (auto [first, last] : std::views::reverse(stretches)) {
+    for (auto [first, last] : stretches) {
       const CursorMove move = Cheapest(target_, start_, from, {row, first}, pen);
       step(move.cost, first, PaintStep{Kind::Move, {}, 0, move});
       for (int column = first; column <= last; ++column) {
