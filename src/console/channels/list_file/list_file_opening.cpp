@@ -9,7 +9,7 @@
 #include "console/channels/errno_map.h"
 #include "console/channels/fail.h"
 #include "console/channels/list_file/list_destination.h"
-#include "console/channels/shared_directory.h"
+#include "console/channels/path_walk.h"
 
 namespace lexiphon {
 namespace {
@@ -30,13 +30,13 @@ class Opening {
   OpenedListFile Run();
 
  private:
-  Entry Look() {
+  WalkTarget Look() {
     return LookAtEntry(host_, directory_.get(), directoryStatus_, path_.entry, kOpeningNumbers);
   }
   void Create();
-  bool SwappedForLink(const Entry& entry, SystemError error);
-  int OpenDiskFile(const Entry& entry);
-  int OpenStream(const Entry& entry);
+  bool SwappedForLink(const WalkTarget& entry, SystemError error);
+  int OpenDiskFile(const WalkTarget& entry);
+  int OpenStream(const WalkTarget& entry);
   void Accept(int file, ListDestination planned);
   std::int64_t AppendPosition(int file, std::int64_t size);
 
@@ -55,7 +55,7 @@ OpenedListFile Opening::Run() {
   HostResult<std::int64_t> type = host_.FileSystemType(directory_.get());
   if (!type.Ok()) Fail(OpeningError(type.error));
   if (IsKernelFileSystem(type.value)) Fail(errors::kPathFileAccessError);
-  Entry entry = Look();
+  WalkTarget entry = Look();
   if (!entry.exists) {
     Create();
     entry = Look();
@@ -89,14 +89,14 @@ void Opening::Create() {
 
 // A file is opened without following a link: refused with ELOOP, it was
 // swapped for one since it was looked at.
-bool Opening::SwappedForLink(const Entry& entry, SystemError error) {
+bool Opening::SwappedForLink(const WalkTarget& entry, SystemError error) {
   if (error != ELOOP) return false;
   HostResult<FileStatus> now =
       host_.StatusAt(entry.In(directory_.get()), entry.name, LinkRule::NoFollow);
   return now.Ok() && now.value.kind == FileKind::SymbolicLink;
 }
 
-int Opening::OpenDiskFile(const Entry& entry) {
+int Opening::OpenDiskFile(const WalkTarget& entry) {
   const int directory = entry.In(directory_.get());
   HostResult<int> opened =
       host_.OpenAt(directory, entry.name, OpenMode::ReadWrite, LinkRule::NoFollow);
@@ -117,7 +117,7 @@ int Opening::OpenDiskFile(const Entry& entry) {
 
 // Opened for reading too, a FIFO would be its own reader and the listing
 // would vanish into it: it is written from its writing end only.
-int Opening::OpenStream(const Entry& entry) {
+int Opening::OpenStream(const WalkTarget& entry) {
   HostResult<int> opened =
       host_.OpenAt(entry.In(directory_.get()), entry.name, OpenMode::WriteOnly, LinkRule::NoFollow);
   if (opened.Ok()) return opened.value;

@@ -1,6 +1,6 @@
 // Opening the list file where its name leads: what is there decides whether
 // and how it is opened (see list_destination.h for what a list file may be,
-// shared_directory.h for the rules of directories such as /tmp).
+// path_walk.h for the rules of directories such as /tmp).
 //
 // The steps keep to the order of an opening for appending: a file that is
 // not there is created, empty, and opened again (53 if it is gone by then);

@@ -8,7 +8,7 @@
 #include "console/channels/errno_map.h"
 #include "console/channels/fail.h"
 #include "console/channels/path_parts.h"
-#include "console/channels/shared_directory.h"
+#include "console/channels/path_walk.h"
 
 namespace lexiphon {
 namespace {
@@ -46,7 +46,7 @@ void PrinterFile::Open() {
   FileStatus status;
   Descriptor directory(host_, OpenDirectoryOnPath(host_, place.directory, status, kOpeningNumbers));
   RefuseKernelFiles(host_, directory.get());
-  Entry entry = LookAtEntry(host_, directory.get(), status, place.entry, kOpeningNumbers);
+  WalkTarget entry = LookAtEntry(host_, directory.get(), status, place.entry, kOpeningNumbers);
   bool created = false;
   HostResult<int> file;
   if (entry.exists) {

@@ -44,8 +44,8 @@ int OpenDirectoryOnPath(Host& host, const std::string& path, FileStatus& status,
                         const OpeningNumbers& numbers);
 
 // What a name in a directory leads to, once its links are followed.
-struct Entry {
-  explicit Entry(Host& host) : directory(host, -1) {}
+struct WalkTarget {
+  explicit WalkTarget(Host& host) : directory(host, -1) {}
   bool exists = false;
   // Of the file itself, never of a link.
   FileStatus status;
@@ -61,7 +61,7 @@ struct Entry {
 // Looks at an entry of a directory before it is opened, applying the rules
 // to every link on the way. A link that leads nowhere names a file that is
 // not there. Throws OutputFailure.
-Entry LookAtEntry(Host& host, int directory, const FileStatus& directoryStatus,
-                  const std::string& name, const OpeningNumbers& numbers);
+WalkTarget LookAtEntry(Host& host, int directory, const FileStatus& directoryStatus,
+                       const std::string& name, const OpeningNumbers& numbers);
 
 }  // namespace lexiphon

@@ -1,4 +1,4 @@
-#include "console/channels/shared_directory.h"
+#include "console/channels/path_walk.h"
 
 #include <cerrno>
 #include <vector>
@@ -23,12 +23,12 @@ class Walk {
   // The directory that `path` names: from the root, or from `start` when
   // the path is relative.
   Descriptor Directory(const std::string& path, int start);
-  Entry Look(int directory, const FileStatus& directoryStatus, const std::string& name);
+  WalkTarget Look(int directory, const FileStatus& directoryStatus, const std::string& name);
 
  private:
   Descriptor Step(int directory, const std::string& name);
   Descriptor FollowToDirectory(int directory, const FileStatus& link, const std::string& name);
-  Entry FollowToEntry(int directory, const FileStatus& link, const std::string& name);
+  WalkTarget FollowToEntry(int directory, const FileStatus& link, const std::string& name);
   void CheckLink(const FileStatus& directory, const FileStatus& link);
   void CheckTarget(const FileStatus& link, const FileStatus& target);
   FileStatus StatusOf(int file);
@@ -90,8 +90,8 @@ Descriptor Walk::FollowToDirectory(int directory, const FileStatus& link, const 
   return reached;
 }
 
-Entry Walk::Look(int directory, const FileStatus& directoryStatus, const std::string& name) {
-  Entry entry(host_);
+WalkTarget Walk::Look(int directory, const FileStatus& directoryStatus, const std::string& name) {
+  WalkTarget entry(host_);
   HostResult<FileStatus> found = host_.StatusAt(directory, name, LinkRule::NoFollow);
   if (!found.Ok() && found.error == ENOENT) return entry;
   if (!found.Ok()) Fail(numbers_.failed(found.error));
@@ -112,14 +112,14 @@ Entry Walk::Look(int directory, const FileStatus& directoryStatus, const std::st
 
 // The entry that a link names: the directory part of its target walked, the
 // last part looked at there.
-Entry Walk::FollowToEntry(int directory, const FileStatus& link, const std::string& name) {
+WalkTarget Walk::FollowToEntry(int directory, const FileStatus& link, const std::string& name) {
   HostResult<std::string> target = host_.ReadLinkAt(directory, name);
   if (!target.Ok()) Fail(numbers_.failed(target.error));
   const PathPlace place = PlaceOf(target.value);
   Descriptor parent = Directory(place.directory, directory);
-  Entry reached = Look(parent.get(), StatusOf(parent.get()), place.entry);
+  WalkTarget reached = Look(parent.get(), StatusOf(parent.get()), place.entry);
   // A link that leads nowhere: the name stands for a file that is not there.
-  if (!reached.exists) return Entry(host_);
+  if (!reached.exists) return WalkTarget(host_);
   CheckTarget(link, reached.status);
   if (reached.directory.get() < 0) reached.directory = std::move(parent);
   return reached;
@@ -166,8 +166,8 @@ int OpenDirectoryOnPath(Host& host, const std::string& path, FileStatus& status,
   return directory.Keep();
 }
 
-Entry LookAtEntry(Host& host, int directory, const FileStatus& directoryStatus,
-                  const std::string& name, const OpeningNumbers& numbers) {
+WalkTarget LookAtEntry(Host& host, int directory, const FileStatus& directoryStatus,
+                       const std::string& name, const OpeningNumbers& numbers) {
   return Walk(host, numbers).Look(directory, directoryStatus, name);
 }
 
