@@ -135,12 +135,12 @@ void CupsPrinter::Close() {
 // before the operation under way.
 void CupsPrinter::StartJob() {
   CancelAbandonedJobs();
-  if (!abandoned_.empty()) Fail(errors::kDeviceTimeout, SpoolerAnswer::Unreachable);
+  if (!abandoned_.empty()) FailJob(errors::kDeviceTimeout, SpoolerAnswer::Unreachable);
   const std::string queue = QueueForJob();
   SpoolerResult<QueueState> state = spooler_.StateOf(queue);
   CheckQueueRequest(state.answer);
   if (ErrorNumber problem = QueueProblem(state.value); problem != 0) {
-    Fail(problem, SpoolerAnswer::Done);
+    FailJob(problem, SpoolerAnswer::Done);
   }
   jobName_ = NewJobName();
   SpoolerResult<SpoolerJob> created = spooler_.CreateJob(queue, jobName_);
@@ -155,14 +155,14 @@ void CupsPrinter::StartJob() {
 
 std::string CupsPrinter::QueueForJob() {
   if (!queue_.empty()) {
-    if (!IsQueueName(queue_)) Fail(errors::kDeviceUnavailable, SpoolerAnswer::NotFound);
+    if (!IsQueueName(queue_)) FailJob(errors::kDeviceUnavailable, SpoolerAnswer::NotFound);
     return queue_;
   }
   SpoolerResult<std::optional<std::string>> found = spooler_.DefaultDestination();
   // A server that stalls is there, but not ready; one that does not answer
   // at all, or has no default, gives no printer.
-  if (found.answer == SpoolerAnswer::TimedOut) Fail(errors::kDeviceTimeout, found.answer);
-  if (!found.Ok() || !found.value) Fail(errors::kDeviceUnavailable, found.answer);
+  if (found.answer == SpoolerAnswer::TimedOut) FailJob(errors::kDeviceTimeout, found.answer);
+  if (!found.Ok() || !found.value) FailJob(errors::kDeviceUnavailable, found.answer);
   return *found.value;
 }
 
@@ -210,12 +210,12 @@ void CupsPrinter::Abandon() {
   job_.reset();
 }
 
-void CupsPrinter::Fail(ErrorNumber number, SpoolerAnswer cause) {
+void CupsPrinter::FailJob(ErrorNumber number, SpoolerAnswer cause) {
   Abandon();
   failed_ = true;
   streamed_ = 0;
   if (!ServerAway(cause)) CancelAbandonedJobs();
-  lexiphon::Fail(number);
+  Fail(number);
 }
 
 // A request's answer: the job goes on, or fails with its cause. What is not
@@ -226,13 +226,13 @@ void CupsPrinter::Check(SpoolerAnswer answer, ErrorNumber notFound) {
     case SpoolerAnswer::Done:
       return;
     case SpoolerAnswer::NotFound:
-      Fail(notFound, answer);
+      FailJob(notFound, answer);
     case SpoolerAnswer::Refused:
-      Fail(errors::kDeviceFault, answer);
+      FailJob(errors::kDeviceFault, answer);
     case SpoolerAnswer::Unreachable:
     case SpoolerAnswer::TimedOut:
     case SpoolerAnswer::NotAccepting:
-      Fail(errors::kDeviceTimeout, answer);
+      FailJob(errors::kDeviceTimeout, answer);
   }
 }
 

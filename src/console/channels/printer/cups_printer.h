@@ -69,7 +69,7 @@ class CupsPrinter final : public PrinterDestination {
   void Abandon();
   // Fails the operation: the job is cancelled, and the retry replays the
   // printout into a new one. The cause is the spooler's answer.
-  [[noreturn]] void Fail(ErrorNumber number, SpoolerAnswer cause);
+  [[noreturn]] void FailJob(ErrorNumber number, SpoolerAnswer cause);
   void Check(SpoolerAnswer answer, ErrorNumber notFound);
   void CheckQueueRequest(SpoolerAnswer answer);
   void CheckDocumentRequest(SpoolerAnswer answer);
