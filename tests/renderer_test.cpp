@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/cp437.h"
@@ -408,6 +409,34 @@ TEST_F(RendererTest, ShiftsLeaveThePictureAsTheTerminalShowsIt) {
       EXPECT_EQ(fake.At(picture.cursorRow, column), written) << out;
       picture.At(picture.cursorRow, column) =
           ShownCell{'Z', picture.pen.foreground, picture.pen.background};
+    }
+  }
+}
+
+// The shifts kept are the best few asked for, best first: asking for fewer
+// keeps a prefix of the longer list, and asking for none finds none.
+TEST_F(RendererTest, PromisingShiftsKeepsTheBestOfAsManyAsAskedFor) {
+  PaintTarget target(Charset::Utf8);
+  target.Update(ListingWindow(22), kScreenRows, std::nullopt);
+  Picture picture;
+  const Screen shown = ListingWindow(0);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = shown.At(row, column);
+      picture.At(row, column) =
+          ShownCell{cell.character, static_cast<std::int8_t>(cell.colours.foreground),
+                    static_cast<std::int8_t>(cell.colours.background)};
+    }
+  }
+  const std::vector<RowShift> three = PromisingShifts(target, picture, true, 3);
+  ASSERT_EQ(three.size(), 3U);
+  EXPECT_EQ(three[0].lines, 5) << "the listing's rows five lower";
+  for (std::size_t count : {0U, 1U, 2U}) {
+    const std::vector<RowShift> fewer = PromisingShifts(target, picture, true, count);
+    ASSERT_EQ(fewer.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(std::tie(fewer[i].top, fewer[i].bottom, fewer[i].lines, fewer[i].background),
+                std::tie(three[i].top, three[i].bottom, three[i].lines, three[i].background));
     }
   }
 }

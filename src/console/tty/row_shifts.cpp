@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "console/tty/sequences.h"
 
@@ -92,7 +93,7 @@ struct RowSums {
     for (int row = 1; row <= rows && !gain; ++row) {
       if (stays[row] == 0) continue;
       const auto& cost = estimate(row);
-      gain = *std::min_element(&cost[1], &cost[rows + 1]) < stays[row] ||
+      gain = *std::min_element(cost.begin() + 1, cost.begin() + rows + 1) < stays[row] ||
              std::ranges::any_of(
                  fills, [&](int fill) { return BlankEstimate(target, row, fill) < stays[row]; });
     }
@@ -125,19 +126,24 @@ struct RowSums {
 };
 
 // The best shifts so far, most saving first, of equal savings the first found.
-struct Best {
-  std::size_t count;
-  std::vector<RowShift> shifts;
-  std::vector<long> savings;
-  // What a shift must save to be kept.
-  long Floor() const { return savings.size() == count ? savings.back() : 0; }
+class Best {
+ public:
+  explicit Best(std::size_t count) : count_(count) {}
+  // What a shift must save to be kept: while there is room, anything.
+  long Floor() const { return savings_.size() < count_ || savings_.empty() ? 0 : savings_.back(); }
   void Keep(const RowShift& shift, long saving) {
-    const auto at = std::ranges::find_if(savings, [&](long other) { return other < saving; });
-    shifts.insert(shifts.begin() + (at - savings.begin()), shift);
-    savings.insert(at, saving);
-    shifts.resize(std::min(shifts.size(), count));
-    savings.resize(shifts.size());
+    const auto at = std::ranges::find_if(savings_, [&](long other) { return other < saving; });
+    shifts_.insert(shifts_.begin() + (at - savings_.begin()), shift);
+    savings_.insert(at, saving);
+    shifts_.resize(std::min(shifts_.size(), count_));
+    savings_.resize(shifts_.size());
   }
+  std::vector<RowShift> Shifts() && { return std::move(shifts_); }
+
+ private:
+  std::size_t count_;
+  std::vector<RowShift> shifts_;
+  std::vector<long> savings_;
 };
 
 // Every region and distance, scored by what it saves against no shift: the
@@ -167,10 +173,10 @@ std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& 
                                       std::size_t count) {
   const auto fills = erase ? target.Backgrounds() : std::vector<std::int8_t>{-1};
   RowSums sums;
-  if (!sums.Estimate(target, picture, fills)) return {};
-  Best best{count, {}, {}};
+  if (count == 0 || !sums.Estimate(target, picture, fills)) return {};
+  Best best(count);
   for (int background : fills) ScoreShifts(target, background, sums, best);
-  return best.shifts;
+  return std::move(best).Shifts();
 }
 
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
