@@ -10,10 +10,10 @@
 
 #include "console/channels/host.h"
 #include "frames/frames.h"
+#include "listings/file_listing.h"
 #include "program.h"
 #include "support/headless.h"
 #include "support/listings.h"
-#include "words/file_listing.h"
 
 namespace lexiphon {
 namespace {

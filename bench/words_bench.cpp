@@ -13,10 +13,10 @@
 #include <string>
 
 #include "frames/frames.h"
+#include "listings/screen_listing.h"
+#include "listings/word_list.h"
 #include "program.h"
 #include "session/number_entry.h"
-#include "words/screen_listing.h"
-#include "words/word_list.h"
 
 // The replaced operator new below hands out malloc's blocks, so freeing them
 // with free is right; GCC cannot see that once the operators are inlined.

@@ -1,4 +1,4 @@
-#include "words/file_listing.h"
+#include "listings/file_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "listings/word_list.h"
 #include "support/command_runs.h"
 #include "support/listings.h"
 #include "support/test_program.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {

@@ -9,14 +9,14 @@
 
 #include "console/channels/printer/printer_channel.h"
 #include "frames/frames.h"
+#include "listings/printer_listing.h"
+#include "listings/recovery.h"
 #include "program.h"
 #include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/fake_spooler.h"
 #include "support/headless.h"
 #include "support/listings.h"
-#include "words/printer_listing.h"
-#include "words/recovery.h"
 
 namespace lexiphon {
 namespace {

@@ -1,4 +1,4 @@
-#include "words/printer_listing.h"
+#include "listings/printer_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "words/recovery.h"
+#include "listings/recovery.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "frames/frames.h"
+#include "listings/file_listing.h"
+#include "listings/printer_listing.h"
 #include "support/listings.h"
 #include "support/test_program.h"
-#include "words/file_listing.h"
-#include "words/printer_listing.h"
 
 namespace lexiphon {
 namespace {

@@ -1,14 +1,14 @@
-#include "words/screen_listing.h"
+#include "listings/screen_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "listings/word_list.h"
 #include "session/driver.h"
 #include "support/listings.h"
 #include "support/test_program.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {

@@ -1,4 +1,4 @@
-#include "words/word_list.h"
+#include "listings/word_list.h"
 
 #include <gtest/gtest.h>
 

@@ -51,7 +51,7 @@ struct FailureState {
   // On while a recovery screen runs and from the moment the program starts to
   // end: a failure then leads to the FatalReport.
   bool inRecovery = false;
-  // Installed by the word lists; each returns to ask for a retry, or throws
+  // Installed by the listings; each returns to ask for a retry, or throws
   // ClosingRequested.
   std::function<void()> diskRecoveryScreen;
   std::function<void()> printerRecoveryScreen;

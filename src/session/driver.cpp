@@ -5,13 +5,13 @@
 #include "console/key.h"
 #include "console/line_entry.h"
 #include "frames/frames.h"
+#include "listings/file_listing.h"
+#include "listings/printer_listing.h"
+#include "listings/recovery.h"
+#include "listings/screen_listing.h"
+#include "listings/word_list.h"
 #include "program.h"
 #include "session/number_entry.h"
-#include "words/file_listing.h"
-#include "words/printer_listing.h"
-#include "words/recovery.h"
-#include "words/screen_listing.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {

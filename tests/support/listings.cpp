@@ -1,6 +1,6 @@
 #include "support/listings.h"
 
-#include "words/word_list.h"
+#include "listings/word_list.h"
 
 namespace lexiphon::testing {
 namespace {

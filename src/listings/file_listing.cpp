@@ -1,10 +1,10 @@
-#include "words/file_listing.h"
+#include "listings/file_listing.h"
 
 #include <string>
 
 #include "console/line_entry.h"
+#include "listings/word_list.h"
 #include "program.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {

@@ -1,4 +1,4 @@
-#include "words/recovery.h"
+#include "listings/recovery.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,8 +7,8 @@
 #include "console/error_numbers.h"
 #include "console/key.h"
 #include "frames/frames.h"
+#include "listings/file_listing.h"
 #include "program.h"
-#include "words/file_listing.h"
 
 namespace lexiphon {
 namespace {

@@ -1,8 +1,8 @@
-#include "words/printer_listing.h"
+#include "listings/printer_listing.h"
 
+#include "listings/file_listing.h"
+#include "listings/word_list.h"
 #include "program.h"
-#include "words/file_listing.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {

@@ -1,9 +1,9 @@
-#include "words/screen_listing.h"
+#include "listings/screen_listing.h"
 
 #include <cstdint>
 
+#include "listings/word_list.h"
 #include "program.h"
-#include "words/word_list.h"
 
 namespace lexiphon {
 namespace {
