@@ -15,7 +15,7 @@
 #include "console/channels/standard_descriptors.h"
 #include "console/tty/terminal.h"
 #include "program.h"
-#include "session/command_line.h"
+#include "session/arguments.h"
 #include "session/driver.h"
 
 int main(int argc, char** argv) {
@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
   }
   // --help, --version and wrong arguments are answered before the terminal
   // is touched.
-  const CommandLine line = ReadCommandLine(argc, argv);
-  if (line.request != CommandLineRequest::Run) return AnswerCommandLine(line, stdout, stderr);
+  const Arguments arguments = ReadArguments(argc, argv);
+  if (arguments.request != ArgumentRequest::Run) {
+    return AnswerArguments(arguments, stdout, stderr);
+  }
   if (standard.closed[STDOUT_FILENO] || standard.unguarded) {
     std::fputs(standard.closed[STDOUT_FILENO]
                    ? "lexiphon: standard output is closed: there is no screen to write to\n"

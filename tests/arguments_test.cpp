@@ -1,6 +1,6 @@
-// The command line: what each argument list asks for, and the answers with
+// The interactive program's arguments: what each list asks for, and the answers with
 // their exit statuses on real streams.
-#include "session/command_line.h"
+#include "session/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 struct LineCase {
   std::vector<const char*> arguments;  // after the program's name
-  CommandLineRequest request;
+  ArgumentRequest request;
   std::string refused;
 };
 
@@ -24,22 +24,22 @@ void PrintTo(const LineCase& c, std::ostream* out) {
   for (const char* argument : c.arguments) *out << " \"" << argument << '"';
 }
 
-class CommandLineReading : public ::testing::TestWithParam<LineCase> {};
+class ArgumentsReading : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(CommandLineReading, TellsWhatIsAskedFor) {
+TEST_P(ArgumentsReading, TellsWhatIsAskedFor) {
   const LineCase& c = GetParam();
   std::vector<const char*> argv = {"lexiphon"};
   argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
   argv.push_back(nullptr);
-  const CommandLine line = ReadCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
-  EXPECT_EQ(line.request, c.request);
-  EXPECT_EQ(line.refused, c.refused);
+  const Arguments arguments = ReadArguments(static_cast<int>(argv.size()) - 1, argv.data());
+  EXPECT_EQ(arguments.request, c.request);
+  EXPECT_EQ(arguments.refused, c.refused);
 }
 
-using Request = CommandLineRequest;
+using Request = ArgumentRequest;
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineReading,
+    Lists, ArgumentsReading,
     ::testing::Values(
         LineCase{{}, Request::Run, ""}, LineCase{{"--help"}, Request::Help, ""},
         LineCase{{"--version"}, Request::Version, ""},
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "x?2J"},
         LineCase{{"caf\xc3\xa9\xc2\xa0!\xc2"}, Request::Refuse, "caf\xc3\xa9\xc2\xa0!\xc2"}));
 
-TEST(CommandLineReading, RunsWithoutEvenTheProgramName) {
+TEST(ArgumentsReading, RunsWithoutEvenTheProgramName) {
   const char* argv[] = {nullptr};
-  EXPECT_EQ(ReadCommandLine(0, argv).request, Request::Run);
+  EXPECT_EQ(ReadArguments(0, argv).request, Request::Run);
 }
 
 // A stream backed by a temporary file, read back after the answer.
@@ -80,14 +80,14 @@ struct Captured {
 };
 
 struct AnswerCase {
-  CommandLineRequest request;
+  ArgumentRequest request;
   const char* refused;
   int status;
   std::string out;
   std::string err;
 };
 
-TEST(CommandLineAnswer, WritesEachAnswerToItsStreamWithItsStatus) {
+TEST(ArgumentsAnswer, WritesEachAnswerToItsStreamWithItsStatus) {
   const std::string usage(UsageText());
   const AnswerCase cases[] = {
       {Request::Help, "", 0, usage, ""},
@@ -96,24 +96,24 @@ TEST(CommandLineAnswer, WritesEachAnswerToItsStreamWithItsStatus) {
   };
   for (const AnswerCase& c : cases) {
     Captured out, err;
-    EXPECT_EQ(AnswerCommandLine({c.request, c.refused}, out.file.get(), err.file.get()), c.status);
+    EXPECT_EQ(AnswerArguments({c.request, c.refused}, out.file.get(), err.file.get()), c.status);
     EXPECT_EQ(out.Text(), c.out);
     EXPECT_EQ(err.Text(), c.err);
   }
 }
 
-TEST(CommandLineAnswer, AnAnswerThatCannotBeWrittenFails) {
+TEST(ArgumentsAnswer, AnAnswerThatCannotBeWrittenFails) {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> full(std::fopen("/dev/full", "w"),
                                                           &std::fclose);
   if (!full) GTEST_SKIP() << "no /dev/full on this machine";
-  for (CommandLineRequest request : {Request::Help, Request::Version}) {
+  for (ArgumentRequest request : {Request::Help, Request::Version}) {
     Captured err;
-    EXPECT_EQ(AnswerCommandLine({request, ""}, full.get(), err.file.get()), 1);
+    EXPECT_EQ(AnswerArguments({request, ""}, full.get(), err.file.get()), 1);
     EXPECT_EQ(err.Text(), "lexiphon: cannot write the answer: No space left on device\n");
   }
 }
 
-TEST(CommandLineAnswer, VersionNamesTheProgramAndARelease) {
+TEST(ArgumentsAnswer, VersionNamesTheProgramAndARelease) {
   const std::string text = VersionText();
   const std::string prefix = "lexiphon ";
   ASSERT_TRUE(text.starts_with(prefix) && text.ends_with('\n')) << text;
@@ -122,7 +122,7 @@ TEST(CommandLineAnswer, VersionNamesTheProgramAndARelease) {
   EXPECT_TRUE(release.find('.') != std::string::npos && release.front() != '.') << text;
 }
 
-TEST(CommandLineAnswer, UsageFitsAnEightyColumnTerminal) {
+TEST(ArgumentsAnswer, UsageFitsAnEightyColumnTerminal) {
   std::istringstream usage{std::string(UsageText())};
   int lines = 0;
   for (std::string line; std::getline(usage, line); ++lines) {

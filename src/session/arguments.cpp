@@ -1,4 +1,4 @@
-#include "session/command_line.h"
+#include "session/arguments.h"
 
 #include <cerrno>
 #include <cstring>
@@ -46,27 +46,27 @@ bool WriteAll(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, const char* const* argv) {
+Arguments ReadArguments(int argc, const char* const* argv) {
   if (argc <= 1) return {};
   const std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") return {CommandLineRequest::Help, ""};
-  if (argc == 2 && first == "--version") return {CommandLineRequest::Version, ""};
+  if (argc == 2 && first == "--help") return {ArgumentRequest::Help, ""};
+  if (argc == 2 && first == "--version") return {ArgumentRequest::Version, ""};
   const bool answerWithMore = first == "--help" || first == "--version";
-  return {CommandLineRequest::Refuse, Printable(answerWithMore ? argv[2] : first)};
+  return {ArgumentRequest::Refuse, Printable(answerWithMore ? argv[2] : first)};
 }
 
 std::string_view UsageText() { return kUsage; }
 
 std::string VersionText() { return "lexiphon " LEXIPHON_VERSION "\n"; }
 
-int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err) {
-  if (line.request == CommandLineRequest::Refuse) {
-    std::fprintf(err, "lexiphon: unexpected argument '%s'\n", line.refused.c_str());
+int AnswerArguments(const Arguments& arguments, std::FILE* out, std::FILE* err) {
+  if (arguments.request == ArgumentRequest::Refuse) {
+    std::fprintf(err, "lexiphon: unexpected argument '%s'\n", arguments.refused.c_str());
     WriteAll(err, kUsage);
     return 2;
   }
-  const bool written = line.request == CommandLineRequest::Version ? WriteAll(out, VersionText())
-                                                                   : WriteAll(out, kUsage);
+  const bool written = arguments.request == ArgumentRequest::Version ? WriteAll(out, VersionText())
+                                                                     : WriteAll(out, kUsage);
   if (written) return 0;
   std::fprintf(err, "lexiphon: cannot write the answer: %s\n", std::strerror(errno));
   return 1;

@@ -1,6 +1,7 @@
-// The command line. The program is interactive and takes no arguments; like
-// every Unix command it answers --help and --version, and refuses anything
-// else, before it touches the terminal.
+// The interactive program's own arguments (the commands list, words and
+// number have theirs in commands/). It takes none; like every Unix command it
+// answers --help and --version, and refuses anything else, before it touches
+// the terminal.
 #pragma once
 
 #include <cstdio>
@@ -9,10 +10,10 @@
 
 namespace lexiphon {
 
-enum class CommandLineRequest { Run, Help, Version, Refuse };
+enum class ArgumentRequest { Run, Help, Version, Refuse };
 
-struct CommandLine {
-  CommandLineRequest request = CommandLineRequest::Run;
+struct Arguments {
+  ArgumentRequest request = ArgumentRequest::Run;
   // The argument refused, as it may be shown on a terminal: control
   // characters become '?', so that no argument can send sequences to it.
   std::string refused;
@@ -20,14 +21,14 @@ struct CommandLine {
 
 // Reads main's arguments: none runs the program; --help or --version alone
 // asks for that answer; anything else is refused.
-CommandLine ReadCommandLine(int argc, const char* const* argv);
+Arguments ReadArguments(int argc, const char* const* argv);
 
 std::string_view UsageText();
 std::string VersionText();
 
-// Answers a command line that asks for no run: the help or the version on
+// Answers arguments that ask for no run: the help or the version on
 // out and status 0, a refused argument and the usage on err and status 2,
 // status 1 when out cannot take the answer.
-int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
+int AnswerArguments(const Arguments& arguments, std::FILE* out, std::FILE* err);
 
 }  // namespace lexiphon
