@@ -11,7 +11,8 @@
 #include "console/channels/printer/spooler.h"
 #include "console/console.h"
 #include "console/failure.h"
-#include "dial.h"
+#include "dialed_number.h"
+#include "lexicon/letter_table.h"
 
 namespace lexiphon {
 

@@ -1,12 +1,10 @@
-// The telephone dial and what the program knows of the current number: the
-// letter table, the dialled number and the plan of its words.
+// What the program knows of the current number: the DialedNumber as typed
+// and the WordPlan of its words. The dial's letters are the LetterTable
+// (lexicon/letter_table.h).
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
-
-#include "lexicon/letter_table.h"
 
 namespace lexiphon {
 
