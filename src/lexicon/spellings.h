@@ -15,6 +15,11 @@
 
 namespace lexiphon {
 
+// `lexiphon list`'s words, in blocks of many lines. The interactive
+// listings make the same words in the same order with EnumerateWords
+// (listings/word_list.h), one word at a time as its own output operations,
+// because a failed write there is retried from the operation it stopped in;
+// both step their ranks with StepRanks.
 class Spellings {
  public:
   // With triples, only the words whose every run of three letters (across
