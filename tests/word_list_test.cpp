@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,18 @@ TEST(PlanWords, EveryFixedCount) {
     for (std::int16_t limit : plan.rankLimit) limits += std::to_string(limit);
     EXPECT_EQ(limits, c.rankLimits) << c.digits;
   }
+}
+
+// The plan is the letter table's: a key of four letters counts four.
+TEST(PlanWords, FollowsTheLetterTable) {
+  TestProgram test;
+  PrepareNumber(test.program, "7790012");
+  test.program.letterTable = DialTable(Dial::Modern);
+  PlanWords(test.program);
+  const WordPlan& plan = test.program.wordPlan;
+  EXPECT_EQ(plan.fixedCount, 3);
+  EXPECT_EQ(plan.wordTotal, 4 * 4 * 4 * 3);
+  EXPECT_EQ(plan.rankLimit, (std::array<int, 7>{3, 3, 3, 0, 0, 0, 2}));
 }
 
 TEST(ListHeader, ThreeOperations) {

@@ -8,30 +8,28 @@
 namespace lexiphon {
 namespace {
 
-// 22 full lines of six words: a screenful with the stop line below it.
-constexpr int kWordsPerScreen = 132;
+// A screenful: 22 full lines of words, the stop line below them and the
+// cursor's empty row at the bottom of the text area.
+constexpr int kWordsPerScreen = (kTextAreaRows - 2) * kWordsPerLine;
 constexpr int kScreenLineColumn = 52;
 constexpr float kHeaderPause = 1.0F;
+// The driver's lines after the listing: two line ends and its question.
+constexpr int kDriverLines = 3;
+// What stands below the last stop line, with the driver's lines, fills
+// rows 1 to 23: the final screenful then starts on row 1 like every other.
+constexpr int kLinesAfterLastStop = kTextAreaRows - 1 - kDriverLines;
 
-int ScreenTotal(int fixedCount) {
-  switch (fixedCount) {
-    case 0:
-      return 17;
-    case 1:
-      return 6;
-    case 2:
-      return 2;
-    default:
-      return 1;
-  }
-}
+int ScreenTotal(int wordTotal) { return (wordTotal + kWordsPerScreen - 1) / kWordsPerScreen; }
 
-// After the last stop the listing writes 20 lines in all; with the driver's
-// three lines the final screenful then starts on row 1 like every other.
-int ClosingLineEnds(int screenNumber) {
-  if (screenNumber == 6) return 7;
-  if (screenNumber == 17) return 6;
-  return 0;
+// The empty lines after the closing screen line: the lines after the last
+// stop are the last screen's lines of words (the last one partly filled),
+// the screen line and these. A single screen has neither stop nor screen
+// line, and nothing to scroll away.
+int ClosingLineEnds(int wordTotal, int screenTotal) {
+  if (screenTotal == 1) return 0;
+  const int lastWords = wordTotal - (screenTotal - 1) * kWordsPerScreen;
+  const int wordLines = (lastWords + kWordsPerLine - 1) / kWordsPerLine;
+  return kLinesAfterLastStop - wordLines - 1;
 }
 
 void WriteScreenLine(Console& console, int screenNumber, int screenTotal) {
@@ -54,7 +52,7 @@ void ListToScreen(Program& program) {
   Console& console = program.console;
   int wordCounter = 0;
   int screenNumber = 0;
-  const int screenTotal = ScreenTotal(program.wordPlan.fixedCount);
+  const int screenTotal = ScreenTotal(program.wordPlan.wordTotal);
 
   console.ClearScreen();
   console.WriteLine("");
@@ -71,7 +69,9 @@ void ListToScreen(Program& program) {
   ++screenNumber;
   console.WriteLine("");
   if (screenNumber > 1) WriteScreenLine(console, screenNumber, screenTotal);
-  for (int i = ClosingLineEnds(screenNumber); i > 0; --i) console.WriteLine("");
+  for (int i = ClosingLineEnds(program.wordPlan.wordTotal, screenTotal); i > 0; --i) {
+    console.WriteLine("");
+  }
 }
 
 }  // namespace lexiphon

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kPositions = 7;
 constexpr int kLettersInFirstGroup = 4;
-constexpr int kWordsPerLine = 6;
-// What follows the seven letters of every word, so that six words make a
-// line of 72 characters.
+// What follows the seven letters of every word.
 constexpr std::string_view kWordGap = "     ";
 
 // The seven letters of the current word.
@@ -66,17 +64,14 @@ void LoadLetterTable(Program& program) { program.letterTable = DialTable(Dial::C
 void PlanWords(Program& program) {
   WordPlan& plan = program.wordPlan;
   plan.fixedCount = 0;
-  for (int position = 0; position < kPositions; ++position) {
-    const int digit = program.dialedNumber.digitValues[position];
-    if (digit == 0 || digit == 1) {
-      plan.rankLimit[position] = 0;
-      ++plan.fixedCount;
-    } else {
-      plan.rankLimit[position] = 2;
-    }
-  }
   plan.wordTotal = 1;
-  for (int free = plan.fixedCount; free < kPositions; ++free) plan.wordTotal *= 3;
+  for (int position = 0; position < kPositions; ++position) {
+    // A key's highest rank is 0 exactly when it stands for itself: 0 and 1.
+    const int limit = program.letterTable.highestRank[program.dialedNumber.digitValues[position]];
+    plan.rankLimit[position] = limit;
+    if (limit == 0) ++plan.fixedCount;
+    plan.wordTotal *= limit + 1;
+  }
   const bool single = plan.fixedCount == kPositions;
   plan.verb = single ? "is" : "are";
   plan.noun = single ? "word" : "words";

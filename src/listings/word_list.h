@@ -15,6 +15,9 @@ namespace lexiphon {
 
 struct Program;
 
+// Six words of seven letters and five blanks make a line of 72 characters.
+constexpr int kWordsPerLine = 6;
+
 void LoadLetterTable(Program& program);
 // Counts the words of the dialled number into the word plan.
 void PlanWords(Program& program);
@@ -75,7 +78,12 @@ using ListFileChannel = BasicListingChannel<ListFile>;
 template <class Output>
 void WriteListHeader(Program& program, BasicListingChannel<Output>& channel);
 // Writes every word in dial order, six to a line, counting them in
-// wordCounter; afterWord runs after each word's output.
+// wordCounter; afterWord runs after each word's output. Each word is its
+// own output operations, so that a failed write is retried from the letters
+// it stopped in and the screen listing can stop after any word. `lexiphon
+// list` makes the same words, in the same order, in blocks of many lines:
+// Spellings (lexicon/spellings.h), which steps its ranks with the same
+// StepRanks.
 template <class Output>
 void EnumerateWords(Program& program, BasicListingChannel<Output>& channel, int& wordCounter,
                     const std::function<void()>& afterWord = {});
