@@ -27,6 +27,7 @@ using testing::FakeNode;
 using testing::HostCall;
 using testing::kProcFileSystem;
 using testing::kSysFileSystem;
+using testing::kTerminalFileSystem;
 
 // --- The column ---------------------------------------------------------------
 
@@ -130,10 +131,11 @@ TEST(PrinterOpening, WithoutAPortEveryRetryTriesTheDeviceAnew) {
     EXPECT_EQ(FailureNumber([&] { printer.WriteLine("a"); }), 68);
     EXPECT_FALSE(printer.IsOpen());
   }
-  int lookups = 0;
+  // Each try walks to the device from the root.
+  int walks = 0;
   for (const FakeHost::CallRecord& record : host.Calls())
-    lookups += record.call == HostCall::StatusOfPath;
-  EXPECT_EQ(lookups, 3);
+    walks += record.call == HostCall::OpenDirectory;
+  EXPECT_EQ(walks, 3);
   host.AddPrinterPort("/dev/lp0");
   printer.WriteLine("a");
   EXPECT_EQ(host.Bytes("/dev/lp0"), "a\r\n");
@@ -162,7 +164,8 @@ TEST(PrinterOpening, RefusedDevices) {
        },
        68},
       {"no driver", "", [](FakeHost& h) { h.Find("/dev/lp0")->noDriver = true; }, 68},
-      {"busy", "", [](FakeHost& h) { h.FailNext(HostCall::OpenPath, EBUSY); }, 68},
+      // The walk opens /dev, then the device.
+      {"busy", "", [](FakeHost& h) { h.FailLater(HostCall::OpenAt, 1, EBUSY); }, 68},
       {"abort refused", "", [](FakeHost& h) { h.FailNext(HostCall::AbortOnPrinterError, EIO); },
        68},
       {"redirection to a directory", "/tmp", [](FakeHost& h) { h.AddDirectory("/tmp"); }, 68},
@@ -243,6 +246,74 @@ TEST(PrinterOpening, KernelFilesAndDevicesAreNoPrinters) {
     if (node.kind == FileKind::CharacterDevice) {
       EXPECT_EQ(node.openings, 0) << c.what;
     }
+    EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
+  }
+}
+
+// Root printing to a FIFO or a terminal through what another user laid:
+// the device's path is walked by the rules of the list file's walk, and a
+// node that they refuse is never opened.
+TEST(PrinterOpening, AnotherUsersTrapsNeverReachAFifoOrTerminal) {
+  constexpr std::uint32_t kRoot = 0;
+  constexpr std::uint32_t kOther = 4242;
+  struct Case {
+    const char* what;
+    const char* redirection;
+    std::function<void(FakeHost&)> setUp;
+    const char* receiver;
+    ErrorNumber number;
+  };
+  const Case cases[] = {
+      {"their link in /tmp to root's FIFO", "/tmp/LP",
+       [](FakeHost& h) { h.AddLink("/tmp/LP", "/root/lp").owner = kOther; }, "/root/lp", 68},
+      {"their FIFO in /tmp", "/tmp/spool",
+       [](FakeHost& h) { h.AddNode("/tmp/spool", FileKind::Fifo).owner = kOther; }, "/tmp/spool",
+       68},
+      {"their link in their own directory to root's FIFO", "/home/other/LP",
+       [](FakeHost& h) { h.AddLink("/home/other/LP", "/root/lp").owner = kOther; }, "/root/lp", 68},
+      {"their link to root's other terminal", "/home/other/TTY",
+       [](FakeHost& h) { h.AddLink("/home/other/TTY", "/dev/pts/5").owner = kOther; }, "/dev/pts/5",
+       68},
+      {"another process's pipe through /proc", "/proc/77/fd/0",
+       [](FakeHost& h) {
+         h.AddDirectory("/proc").fileSystem = kProcFileSystem;
+         h.AddDirectory("/proc/77/fd").owner = kOther;
+         h.AddLink("/proc/77/fd/0", "pipe:[4242]").owner = kOther;
+       },
+       "", 68},
+      {"root's own link in /tmp to root's FIFO", "/tmp/ROOT",
+       [](FakeHost& h) { h.AddLink("/tmp/ROOT", "/root/lp").owner = kRoot; }, "/root/lp", 0},
+      {"their link to their own FIFO", "/home/other/OWN",
+       [](FakeHost& h) {
+         h.AddNode("/home/other/spool", FileKind::Fifo).owner = kOther;
+         h.AddLink("/home/other/OWN", "spool").owner = kOther;
+       },
+       "/home/other/spool", 0},
+      {"root's terminal, where devpts holds it", "/dev/pts/5", [](FakeHost&) {}, "/dev/pts/5", 0},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.SetUser(kRoot);
+    FakeNode& tmp = host.AddDirectory("/tmp");
+    tmp.owner = kRoot;
+    tmp.permissions = 01777;
+    host.AddDirectory("/root").owner = kRoot;
+    FakeNode& fifo = host.AddNode("/root/lp", FileKind::Fifo);
+    fifo.owner = kRoot;
+    fifo.permissions = 0600;
+    host.AddDirectory("/home/other").owner = kOther;
+    host.AddDirectory("/dev/pts").fileSystem = kTerminalFileSystem;
+    FakeNode& tty = host.AddDevice("/dev/pts/5", 136, 5);
+    tty.owner = kRoot;
+    tty.terminal = true;
+    c.setUp(host);
+    PrinterChannel printer(host, c.redirection);
+    EXPECT_EQ(FailureNumber([&] { printer.WriteText("a"); }), c.number) << c.what;
+    if (*c.receiver != '\0') {
+      EXPECT_EQ(host.Bytes(c.receiver), c.number == 0 ? "a" : "") << c.what;
+      EXPECT_EQ(host.Find(c.receiver)->openings, c.number == 0 ? 1 : 0) << c.what;
+    }
+    printer.Close();
     EXPECT_EQ(host.OpenDescriptors(), 0) << c.what;
   }
 }

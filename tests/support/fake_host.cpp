@@ -45,7 +45,6 @@ const char* CallName(HostCall call) {
                                            "ListDirectory",
                                            "OpenDirectory",
                                            "OpenAt",
-                                           "OpenPath",
                                            "StatusOfPath",
                                            "StatusAt",
                                            "Status",
@@ -299,11 +298,6 @@ HostResult<int> FakeHost::OpenAt(int directory, const std::string& name, OpenMod
   if (parent == nullptr) return {-1, EBADF};
   if (parent->node->kind != FileKind::Directory) return {-1, ENOTDIR};
   return Open(parent->path + "/" + name, mode, links);
-}
-
-HostResult<int> FakeHost::OpenPath(const std::string& path, OpenMode mode) {
-  if (SystemError error = Begin(HostCall::OpenPath)) return {-1, error};
-  return Open(path, mode, LinkRule::Follow);
 }
 
 HostResult<int> FakeHost::Open(const std::string& path, OpenMode mode, LinkRule links) {

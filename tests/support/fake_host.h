@@ -30,7 +30,6 @@ enum class HostCall : std::uint8_t {
   ListDirectory,
   OpenDirectory,
   OpenAt,
-  OpenPath,
   StatusOfPath,
   StatusAt,
   Status,
@@ -65,6 +64,7 @@ inline constexpr int kPortReady = kPortNotBusy | kPortSelected | kPortNoError;
 inline constexpr std::int64_t kDiskFileSystem = 0xEF53;  // ext4
 inline constexpr std::int64_t kProcFileSystem = 0x9fa0;
 inline constexpr std::int64_t kSysFileSystem = 0x62656572;
+inline constexpr std::int64_t kTerminalFileSystem = 0x1cd1;  // devpts
 
 inline constexpr std::uint32_t kUser = 1000;
 
@@ -162,7 +162,6 @@ class FakeHost final : public Host {
   HostResult<int> OpenDirectory(const std::string& path) override;
   HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode,
                          LinkRule links) override;
-  HostResult<int> OpenPath(const std::string& path, OpenMode mode) override;
   HostResult<FileStatus> StatusOfPath(const std::string& path) override;
   HostResult<FileStatus> StatusAt(int directory, const std::string& name, LinkRule links) override;
   HostResult<FileStatus> Status(int file) override;

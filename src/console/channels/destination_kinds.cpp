@@ -50,6 +50,10 @@ bool IsKernelFileSystem(std::int64_t type) {
          kKernelFileSystems.end();
 }
 
+bool IsTerminalFileSystem(std::int64_t type) {
+  return static_cast<std::uint32_t>(type) == DEVPTS_SUPER_MAGIC;
+}
+
 bool IsSinkDevice(const FileStatus& device) {
   if (!IsCharacterDevice(device)) return false;
   if (device.deviceMajor == MEM_MAJOR) return device.deviceMinor == kNullMinor;

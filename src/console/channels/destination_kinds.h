@@ -16,6 +16,11 @@ namespace lexiphon {
 // The file systems of the kernel's settings and state, told by their type.
 bool IsKernelFileSystem(std::int64_t type);
 
+// devpts, the kernel's file system of the pseudo-terminals' user sides
+// (/dev/pts): one of the kernel's own, but a terminal on it is one that a
+// person reads.
+bool IsTerminalFileSystem(std::int64_t type);
+
 // A device that swallows its bytes by nature: the null device, a parallel
 // line printer, a USB printer.
 bool IsSinkDevice(const FileStatus& device);

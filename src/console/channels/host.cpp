@@ -158,10 +158,6 @@ class SystemHost final : public Host {
     return ResultOf<int>(Repeating([&] { return ::openat(directory, name.c_str(), flags, 0666); }));
   }
 
-  HostResult<int> OpenPath(const std::string& path, OpenMode mode) override {
-    return ResultOf<int>(Repeating([&] { return ::open(path.c_str(), OpenFlags(mode), 0666); }));
-  }
-
   HostResult<FileStatus> StatusOfPath(const std::string& path) override {
     struct stat info {};
     if (::stat(path.c_str(), &info) == -1) return {{}, errno};

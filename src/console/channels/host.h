@@ -79,7 +79,6 @@ class Host {
   // link is not opened (ELOOP, or ENOTDIR for a directory).
   virtual HostResult<int> OpenAt(int directory, const std::string& name, OpenMode mode,
                                  LinkRule links) = 0;
-  virtual HostResult<int> OpenPath(const std::string& path, OpenMode mode) = 0;
   // stat, following links
   virtual HostResult<FileStatus> StatusOfPath(const std::string& path) = 0;
   // fstatat on a directory handle; lstat's answer with LinkRule::NoFollow

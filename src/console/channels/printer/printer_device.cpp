@@ -8,15 +8,12 @@
 #include "console/channels/device_writer.h"
 #include "console/channels/errno_map.h"
 #include "console/channels/fail.h"
+#include "console/channels/printer/printer_path.h"
 
 namespace lexiphon {
 namespace {
 
 constexpr const char* kPrinterPort = "/dev/lp0";
-
-bool SameDevice(const FileStatus& a, const FileStatus& b) {
-  return a.kind == b.kind && a.deviceMajor == b.deviceMajor && a.deviceMinor == b.deviceMinor;
-}
 
 }  // namespace
 
@@ -69,27 +66,29 @@ bool PrinterDevice::MayPrintTo(const FileStatus& status, bool redirected) {
 }
 
 // The channel stays not opened when this fails, and the next byte tries
-// again.
+// again. The node is judged by what the walk found, before it is opened:
+// opening some devices already does something.
 void PrinterDevice::OpenDevice() {
   const bool redirected = !devicePath_.empty();
-  const std::string path = redirected ? devicePath_ : kPrinterPort;
-  HostResult<FileStatus> named = host_.StatusOfPath(path);
-  if (!named.Ok() || !MayPrintTo(named.value, redirected)) Fail(errors::kDeviceUnavailable);
-  HostResult<int> opened = host_.OpenPath(path, OpenMode::PrinterPort);
+  PrinterPlace place = WalkPrinterPath(host_, redirected ? devicePath_ : kPrinterPort);
+  const FileStatus& node = place.node.status;
+  if (!place.node.exists || !MayPrintTo(node, redirected)) Fail(errors::kDeviceUnavailable);
+  HostResult<int> opened = host_.OpenAt(place.NodeDirectory(), place.node.name,
+                                        OpenMode::PrinterPort, LinkRule::NoFollow);
   if (!opened.Ok()) {
     // A FIFO without its reader: the spooler is not there yet.
-    if (opened.error == ENXIO && named.value.kind == FileKind::Fifo) Fail(errors::kDeviceTimeout);
+    if (opened.error == ENXIO && node.kind == FileKind::Fifo) Fail(errors::kDeviceTimeout);
     Fail(errors::kDeviceUnavailable);
   }
-  AcceptDevice(opened.value, named.value);
+  AcceptDevice(opened.value, node);
 }
 
-// What was opened must be what the name showed before: a name swapped
-// meanwhile for another device is refused.
-void PrinterDevice::AcceptDevice(int opened, const FileStatus& named) {
+// What was opened must be what the walk judged: a name swapped meanwhile
+// for another node is refused.
+void PrinterDevice::AcceptDevice(int opened, const FileStatus& judged) {
   Descriptor file(host_, opened);
   HostResult<FileStatus> status = host_.Status(file.get());
-  if (!status.Ok() || !SameDevice(status.value, named)) Fail(errors::kDeviceUnavailable);
+  if (!status.Ok() || !SameNode(status.value, judged)) Fail(errors::kDeviceUnavailable);
   const FileKind kind = status.value.kind;
   bool port = false;
   bool terminal = false;

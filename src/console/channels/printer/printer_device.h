@@ -1,6 +1,7 @@
 // The printer as a device: /dev/lp0, or a device or FIFO that LEXIPHON_LPT1
 // names (a USB printer, a terminal, a FIFO that a spooler reads; no other
-// device, see destination_kinds.h). Opened by the first byte and kept open until the program ends.
+// device, see destination_kinds.h), found by the walk of printer_path.h.
+// Opened by the first byte and kept open until the program ends.
 // Every byte goes to the device at once; bytes that reached it stay
 // printed, so a retried operation prints them again.
 #pragma once
@@ -31,7 +32,7 @@ class PrinterDevice final : public PrinterDestination {
  private:
   static bool MayPrintTo(const FileStatus& status, bool redirected);
   void OpenDevice();
-  void AcceptDevice(int file, const FileStatus& named);
+  void AcceptDevice(int file, const FileStatus& judged);
   ErrorNumber PortFault();
 
   Host& host_;

@@ -7,24 +7,19 @@
 #include "console/channels/destination_kinds.h"
 #include "console/channels/errno_map.h"
 #include "console/channels/fail.h"
-#include "console/channels/path_parts.h"
-#include "console/channels/path_walk.h"
+#include "console/channels/printer/printer_path.h"
 
 namespace lexiphon {
 namespace {
-
-ErrorNumber Unavailable(SystemError) { return errors::kDeviceUnavailable; }
-
-// A file, or a directory's trap, that cannot take the printout.
-constexpr OpeningNumbers kOpeningNumbers{errors::kDeviceUnavailable, Unavailable};
 
 // Writing or syncing the printout.
 ErrorNumber StoringFailure(SystemError error) {
   return IsDiskFull(error) ? errors::kOutOfPaper : PrinterWriteError(error);
 }
 
-// Nothing is printed into the kernel's settings, whatever a link or the
-// redirection names.
+// Nothing is printed into the kernel's settings, whatever a link names: the
+// file itself is looked at too, a bind mount may have put it under an
+// ordinary name.
 void RefuseKernelFiles(Host& host, int file) {
   HostResult<std::int64_t> type = host.FileSystemType(file);
   if (!type.Ok() || IsKernelFileSystem(type.value)) Fail(errors::kDeviceUnavailable);
@@ -42,19 +37,15 @@ PrinterFile::~PrinterFile() {
 }
 
 void PrinterFile::Open() {
-  const PathPlace place = PlaceOf(AbsolutePath());
-  FileStatus status;
-  Descriptor directory(host_, OpenDirectoryOnPath(host_, place.directory, status, kOpeningNumbers));
-  RefuseKernelFiles(host_, directory.get());
-  WalkTarget entry = LookAtEntry(host_, directory.get(), status, place.entry, kOpeningNumbers);
+  PrinterPlace place = WalkPrinterPath(host_, path_);
   bool created = false;
   HostResult<int> file;
-  if (entry.exists) {
-    if (entry.status.kind != FileKind::Regular) Fail(errors::kDeviceUnavailable);
-    file = host_.OpenAt(entry.In(directory.get()), entry.name, OpenMode::WriteOnly,
+  if (place.node.exists) {
+    if (place.node.status.kind != FileKind::Regular) Fail(errors::kDeviceUnavailable);
+    file = host_.OpenAt(place.NodeDirectory(), place.node.name, OpenMode::WriteOnly,
                         LinkRule::NoFollow);
   } else {
-    file = host_.OpenAt(directory.get(), place.entry, OpenMode::CreateNew, LinkRule::NoFollow);
+    file = host_.OpenAt(place.directory.get(), place.name, OpenMode::CreateNew, LinkRule::NoFollow);
     created = file.Ok();
   }
   if (!file.Ok()) Fail(errors::kDeviceUnavailable);
@@ -76,16 +67,7 @@ void PrinterFile::Open() {
   printout_.clear();
   storeAgain_ = false;
   file_ = printout.Keep();
-  if (created) createdIn_ = directory.Keep();
-}
-
-// The walk to the file starts at the root: a relative redirection is taken
-// from the working directory.
-std::string PrinterFile::AbsolutePath() {
-  if (!path_.empty() && path_.front() == '/') return path_;
-  HostResult<std::string> here = host_.CurrentDirectory();
-  if (!here.Ok()) Fail(errors::kDeviceUnavailable);
-  return here.value + "/" + path_;
+  if (created) createdIn_ = place.directory.Keep();
 }
 
 void PrinterFile::Send(char byte) {

@@ -37,7 +37,6 @@ class PrinterFile final : public PrinterDestination {
 
  private:
   void Open();
-  std::string AbsolutePath();
   void Store(std::int64_t offset, const std::string& bytes);
   void Release();
 
