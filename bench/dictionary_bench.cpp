@@ -1,68 +1,84 @@
-// The parts of `lexiphon words` in the process: the dictionary index built
-// from the whole system list (every word, as for numbers read from the
-// standard input, and only a 10-digit number's runs), and the search for
-// the best readings of a 20-digit number.
+// The parts of `lexiphon words` in the process, on Debian's scowl lists (the
+// default dictionary): the index of every word (as for numbers read from the
+// standard input) and of a 10-digit number's runs only, the index of many
+// words of one key (which must grow near linearly), and the search for the
+// best readings of a 10- and a 20-digit number.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "engine/dictionaries.h"
 #include "lexicon/dictionary_index.h"
 #include "lexicon/readings.h"
 
 namespace lexiphon {
 namespace {
 
-const std::string& SystemWords() {
-  static const std::string text = [] {
-    std::ifstream file("/usr/share/dict/words");
-    std::stringstream all;
-    all << file.rdbuf();
-    return all.str();
-  }();
-  return text;
+const LetterTable& Modern() { return DialTable(Dial::Modern); }
+
+bool HaveScowl(benchmark::State& state) {
+  DictionaryIndex probe(Modern());
+  if (LoadDictionary(std::string(kScowlDirectory), probe).error.empty()) return true;
+  state.SkipWithError("no scowl lists in /usr/share/dict/scowl (tools/deps installs them)");
+  return false;
 }
 
 void BM_IndexEveryWord(benchmark::State& state) {
-  if (SystemWords().empty()) return state.SkipWithError("no /usr/share/dict/words");
+  if (!HaveScowl(state)) return;
   for (auto _ : state) {
-    DictionaryIndex index(DialTable(Dial::Classic), 3);
-    index.AddEntries(SystemWords());
-    index.Finish();
+    DictionaryIndex index(Modern());
+    LoadDictionary(std::string(kScowlDirectory), index);
     benchmark::DoNotOptimize(index.size());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(SystemWords().size()));
 }
 BENCHMARK(BM_IndexEveryWord)->Unit(benchmark::kMillisecond);
 
 void BM_IndexOneNumber(benchmark::State& state) {
-  if (SystemWords().empty()) return state.SkipWithError("no /usr/share/dict/words");
-  const LetterTable& table = DialTable(Dial::Classic);
-  const TelephoneNumber number = ReadTelephoneNumber("724-683-7228", table).number;
+  if (!HaveScowl(state)) return;
+  const TelephoneNumber number = ReadTelephoneNumber("724-683-7228", Modern()).number;
   for (auto _ : state) {
     KeySet wanted;
     AddWantedKeys(number, {}, wanted);
-    DictionaryIndex index(table, 3, &wanted);
-    index.AddEntries(SystemWords());
-    index.Finish();
+    DictionaryIndex index(Modern(), &wanted);
+    LoadDictionary(std::string(kScowlDirectory), index);
     benchmark::DoNotOptimize(index.size());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(SystemWords().size()));
 }
 BENCHMARK(BM_IndexOneNumber)->Unit(benchmark::kMillisecond);
 
-void BM_BestReadingsOfTwentyDigits(benchmark::State& state) {
-  if (SystemWords().empty()) return state.SkipWithError("no /usr/share/dict/words");
-  const LetterTable& table = DialTable(Dial::Classic);
-  const TelephoneNumber number = ReadTelephoneNumber("72468372282345678923", table).number;
-  DictionaryIndex index(table, 3);
-  index.AddEntries(SystemWords());
-  index.Finish();
+// Twenty-letter words of A, B and C only: every one of them is key
+// 22222222222222222222. The time per word must not grow with the count.
+void BM_IndexWordsOfOneKey(benchmark::State& state) {
+  std::string text;
+  for (long n = 0; n < state.range(0); ++n) {
+    std::string word;
+    for (long rest = n, i = 0; i < 20; ++i, rest /= 3) word += static_cast<char>('a' + rest % 3);
+    text += word + "\n";
+  }
   for (auto _ : state) {
-    const int found = FindReadings(number, index, {}, 20, [](std::string_view) { return true; });
+    DictionaryIndex index(Modern());
+    index.AddEntries(text, {});
+    index.Finish();
+    benchmark::DoNotOptimize(index.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IndexWordsOfOneKey)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void Readings(benchmark::State& state, const char* digits, int most) {
+  if (!HaveScowl(state)) return;
+  const TelephoneNumber number = ReadTelephoneNumber(digits, Modern()).number;
+  DictionaryIndex index(Modern());
+  LoadDictionary(std::string(kScowlDirectory), index);
+  for (auto _ : state) {
+    const int found = FindReadings(number, index, {}, most, [](const Reading&) { return true; });
     benchmark::DoNotOptimize(found);
   }
+}
+void BM_BestReadingOfTenDigits(benchmark::State& state) { Readings(state, "7246837228", 1); }
+BENCHMARK(BM_BestReadingOfTenDigits)->Unit(benchmark::kMicrosecond);
+void BM_BestReadingsOfTwentyDigits(benchmark::State& state) {
+  Readings(state, "72468372282345678923", 20);
 }
 BENCHMARK(BM_BestReadingsOfTwentyDigits)->Unit(benchmark::kMillisecond);
 

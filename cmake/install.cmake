@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 
 install(TARGETS lexiphon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The words that readings leave out unless asked for: compiled into the
+# program, and here for anyone who wants to know which they are.
+install(FILES data/offensive-words DESTINATION ${CMAKE_INSTALL_DATADIR}/lexiphon)
 
 # The manual page and the changelog go out compressed with gzip -9n, as
 # Debian keeps them: the best compression, and no name or time in the header,
@@ -50,13 +53,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the shared libraries the program links, by dpkg-shlibdeps.
 # libcups is loaded only to print through CUPS, so it is recommended; so is
-# wamerican, the dictionary that `lexiphon words` reads by default.
+# scowl, whose word lists `lexiphon words` reads by default (wamerican's
+# plain list when scowl is missing).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(LEXIPHON_WITH_CUPS)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, wamerican")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, scowl")
 else()
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wamerican)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS scowl)
 endif()
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS wamerican)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION
     "LEXIPHON lists every letter word that a seven-digit telephone number spells
@@ -66,6 +71,7 @@ and gets the complete list on the screen, appended to a list file or sent to
 the printer; when the disk or the printer fails, a recovery screen names the
 likely cause and lets the user retry the failed step. Beside it, for people
 and scripts: lexiphon list prints every letter word of a number of up to 20
-digits, lexiphon words the readings that a dictionary finds, best first
-(1-800-PAINTER), and lexiphon number the digits that a text dials.")
+digits, lexiphon words the readings that a dictionary finds, best first by
+how common their words are (1-800-FLOWERS), lexiphon rank numbers by their
+best reading, and lexiphon number the digits that a text dials.")
 include(CPack)

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "2J"},
                  Request::Refuse,
                  "x?2J"},
-        LineCase{{"caf\xc3\xa9\xc2\xa0!\xc2"}, Request::Refuse, "caf\xc3\xa9\xc2\xa0!\xc2"}));
+        LineCase{{"caf\xc3\xa9\xc2\xa0!\xc2"}, Request::Refuse, "caf\xc3\xa9\xc2\xa0!?"}));
 
 TEST(ArgumentsReading, RunsWithoutEvenTheProgramName) {
   const char* argv[] = {nullptr};

@@ -60,7 +60,7 @@ TEST(ListCommand, TheListingsWordsInTheListingsOrder) {
 
     const std::string_view all(digits);
     const std::string number = std::string(all.substr(0, 3)) + "-" + std::string(all.substr(3));
-    const CommandResult result = RunCommandLine({"list", number});
+    const CommandResult result = RunCommandLine({"list", "--dial", "classic", number});
     EXPECT_EQ(result.status, 0) << digits;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(Lines(result.out), collector.words) << digits;
@@ -80,8 +80,9 @@ TEST(ListCommand, WhatStaysWhereItStands) {
         "(C) 1.0+D/", "(C) 1.0+E/", "(C) 1.0+F/"}},
       // A capital fixes its place.
       {{"list", "2-LO"}, {"A-LO", "B-LO", "C-LO"}},
-      // The two dials.
-      {{"list", "7"}, {"P", "R", "S"}},
+      // The two dials: today's keypad by default, the program's on asking.
+      {{"list", "--dial", "classic", "7"}, {"P", "R", "S"}},
+      {{"list", "7"}, {"P", "Q", "R", "S"}},
       {{"list", "--dial", "modern", "79"},
        {"PW", "PX", "PY", "PZ", "QW", "QX", "QY", "QZ", "RW", "RX", "RY", "RZ", "SW", "SX", "SY",
         "SZ"}},
@@ -140,14 +141,17 @@ TEST(ListCommand, PronounceableOnlyWithTheDictionarysRunsOfThree) {
       RunCommandLine({"list", "--pronounceable", "--dict", dictionary.path(), "22022"});
   EXPECT_EQ(Lines(split.out).size(), 81u);
   // ZAP counts on the modern dial only.
-  const CommandResult modern = RunCommandLine(
-      {"list", "--pronounceable", "--dial", "modern", "--dict", dictionary.path(), "927"});
+  const CommandResult modern =
+      RunCommandLine({"list", "--pronounceable", "--dict", dictionary.path(), "927"});
   EXPECT_EQ(Lines(modern.out), (std::vector<std::string>{"ZAP"}));
+  const CommandResult classic = RunCommandLine(
+      {"list", "--pronounceable", "--dial", "classic", "--dict", dictionary.path(), "2927"});
+  EXPECT_EQ(Lines(classic.out), std::vector<std::string>{});
 }
 
 TEST(NumberCommand, LettersBackToDigitsAndRoundTrips) {
   EXPECT_EQ(RunCommandLine({"number", "1-800-PAINTER", "call me"}).out, "1-800-7246837\n2255 63\n");
-  EXPECT_EQ(RunCommandLine({"number", "--dial", "modern", "Quiz 9"}).out, "7849 9\n");
+  EXPECT_EQ(RunCommandLine({"number", "Quiz 9"}).out, "7849 9\n");
   // Every word that list gives dials the number it came from.
   for (const char* number : {"724-6837", "(555) 1234", "1-800-23-LO"}) {
     const CommandResult listed = RunCommandLine({"list", number});
@@ -169,34 +173,43 @@ TEST(Commands, ErrorsAndStatuses) {
   };
   const std::string classicQ =
       "the classic dial has no Q (--dial modern has 7 = PQRS and 9 = WXYZ)\n";
+  const std::string lowerA = "a lower-case letter at column 3 ('a'): letters are capitals\n";
   const Case cases[] = {
-      {{"list", "12a"}, "", 2, "", "lexiphon: '12a' is not a telephone number\n"},
+      {{"list", "12a"}, "", 2, "", "lexiphon: '12a' is not a telephone number: " + lowerA},
       {{"list", "2", "12a", "3"},
        "",
        2,
        "A\nB\nC\nD\nE\nF\n",
-       "lexiphon: '12a' is not a telephone number\n"},
-      {{"list", "Q"}, "", 2, "", "lexiphon: " + classicQ},
+       "lexiphon: '12a' is not a telephone number: " + lowerA},
+      {{"list", "--dial", "classic", "Q"}, "", 2, "", "lexiphon: " + classicQ},
       {{"list", "123456789012345678901"},
        "",
        2,
        "",
-       "lexiphon: '123456789012345678901' is not a telephone number\n"},
+       "lexiphon: '123456789012345678901' is not a telephone number: it has 21 digits, at most "
+       "20\n"},
       {{"list", "--"}, "", 1, "", ""},  // no number on the input: nothing printed
       {{"list", "--", "-", "---"},
        "",
        2,
        "",
-       "lexiphon: '-' is not a telephone number\nlexiphon: '---' is not a telephone number\n"},
-      {{"list", "\x1b[2J"}, "", 2, "", "lexiphon: '?[2J' is not a telephone number\n"},
+       "lexiphon: '-' is not a telephone number: it has no digit\nlexiphon: '---' is not a "
+       "telephone number: it has no digit\n"},
+      {{"list", "\x1b[2J"},
+       "",
+       2,
+       "",
+       "lexiphon: '?[2J' is not a telephone number: the byte 0x1B at column 1 is no digit, "
+       "capital letter or separator (blank - . / ( ) +)\n"},
       // From the standard input: the line named, the others still done,
       // blank lines passed over.
       {{"list"},
        "2\n\n12x\r\n  \n0\n",
        2,
        "A\nB\nC\n0\n",
-       "lexiphon: line 3: '12x' is not a telephone number\n"},
-      {{"number"},
+       "lexiphon: line 3: '12x' is not a telephone number: a lower-case letter at column 3 "
+       "('x'): letters are capitals\n"},
+      {{"number", "--dial", "classic"},
        "PAINTER\nQUIZ\n\nhello\n",
        2,
        "7246837\n\n43556\n",
@@ -235,12 +248,12 @@ TEST(Commands, ErrorsAndStatuses) {
        2,
        "",
        "lexiphon: cannot read the dictionary '/nonexistent/words': No such file or directory "
-       "(name one with --dict FILE)\n"},
+       "(name one with --dict FILE or DIRECTORY)\n"},
       {{"list", "--pronounceable", "--dict", "/", "2"},
        "",
        2,
        "",
-       "lexiphon: cannot read the dictionary '/': Is a directory (name one with --dict FILE)\n"},
+       "lexiphon: no scowl word lists in '/'\n"},
   };
   for (const Case& c : cases) {
     const CommandResult result = RunCommandLine(c.args, c.input);
@@ -251,7 +264,7 @@ TEST(Commands, ErrorsAndStatuses) {
 }
 
 TEST(Commands, HelpOfEachCommand) {
-  for (const char* command : {"list", "words", "number"}) {
+  for (const char* command : {"list", "words", "rank", "number"}) {
     const CommandResult result = RunCommandLine({command, "--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

@@ -5,28 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/shown_text.h"
+#include "engine/shown_text.h"
 #include "lexicon/telephone_number.h"
 
 namespace lexiphon {
-namespace {
-
-constexpr std::size_t kLongestShown = 60;
-
-}  // namespace
-
-std::string Shown(std::string_view text) {
-  if (text.size() <= kLongestShown) return Printable(text);
-  return Printable(text.substr(0, kLongestShown)) + "...";
-}
-
 void CommandRun::ForEachText(const std::vector<std::string_view>& operands, const Work& work,
                              bool skipBlank) {
   if (operands.empty()) return ForEachLine(work, skipBlank);
   several_ = operands.size() > 1;
   for (std::string_view operand : operands) {
     if (!OutputOpen()) return;
-    work(operand, "");
+    work(operand, 0);
   }
 }
 
@@ -43,13 +32,13 @@ void CommandRun::ForEachLine(const Work& work, bool skipBlank) {
       Error(std::string("cannot read the standard input: ") + std::strerror(lines.error()));
       break;
     }
-    const std::string where = "line " + std::to_string(lines.lineNumber()) + ": ";
     if (result == InputLines::Result::TooLong) {
-      Error(where + "longer than " + std::to_string(InputLines::kLongestLine) + " bytes");
+      Error(lines.lineNumber(),
+            "longer than " + std::to_string(InputLines::kLongestLine) + " bytes");
       continue;
     }
     if (skipBlank && TrimBlanks(line).empty()) continue;
-    work(line, where);
+    work(line, lines.lineNumber());
     several_ = true;  // any line after this one makes several
     if (!OutputOpen()) break;
   }
@@ -63,7 +52,19 @@ bool CommandRun::Several() {
 
 void CommandRun::Error(std::string_view message) {
   failed_ = true;
-  std::string text = "lexiphon: ";
+  output.Flush();
+  Say("lexiphon: ", message);
+}
+
+void CommandRun::Error(int line, std::string_view message) {
+  if (line == 0) return Error(message);
+  Error("line " + std::to_string(line) + ": " + std::string(message));
+}
+
+void CommandRun::Note(std::string_view message) { Say("lexiphon: note: ", message); }
+
+void CommandRun::Say(std::string_view prefix, std::string_view message) {
+  std::string text(prefix);
   text += message;
   text += '\n';
   const char* data = text.data();

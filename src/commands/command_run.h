@@ -1,4 +1,4 @@
-// What the three commands share while they run: the numbers or texts to
+// What the commands share while they run: the numbers or texts to
 // work on (the operands, else the lines of the standard input), the output,
 // the messages, and the exit status as grep has it: 0 when a result was
 // printed, 1 when none was, 2 after any error.
@@ -20,19 +20,23 @@ class CommandRun {
 
   Output output;  // the results
 
-  // Calls work(text, where) for each operand, or, with none, for each line
-  // of the standard input (with skipBlank, those that are not blank);
-  // `where` names the line in messages ("line 3: "), empty for an operand.
-  // Stops once the output has ended.
-  using Work = std::function<void(std::string_view text, const std::string& where)>;
+  // Calls work(text, line) for each operand (line 0), or, with none, for
+  // each line of the standard input (with skipBlank, those that are not
+  // blank), numbered from 1. Stops once the output has ended.
+  using Work = std::function<void(std::string_view text, int line)>;
   void ForEachText(const std::vector<std::string_view>& operands, const Work& work,
                    bool skipBlank = true);
   // Whether more than one text is worked on, as the work of the first one
   // can tell (see InputLines::MoreFollow).
   bool Several();
 
-  // "lexiphon: " and the message on the standard error; the status is 2.
+  // "lexiphon: " and the message on the standard error, after the results
+  // so far, so that it stands at its place among them; the status is 2.
   void Error(std::string_view message);
+  // The same about a line of the standard input (0: an operand).
+  void Error(int line, std::string_view message);
+  // "lexiphon: note: " and the message: a word to the user, no error.
+  void Note(std::string_view message);
   void ResultPrinted() { printed_ = true; }
   bool OutputOpen() const { return output.state() == Output::State::Open; }
 
@@ -41,6 +45,7 @@ class CommandRun {
 
  private:
   void ForEachLine(const Work& work, bool skipBlank);
+  void Say(std::string_view prefix, std::string_view message);
 
   int in_, err_;
   bool several_ = false;
@@ -48,8 +53,5 @@ class CommandRun {
   bool failed_ = false;
   bool printed_ = false;
 };
-
-// The text of a number or line in a message: printable, and cut short.
-std::string Shown(std::string_view text);
 
 }  // namespace lexiphon

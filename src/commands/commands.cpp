@@ -1,15 +1,18 @@
 #include "commands/commands.h"
 
-#include <algorithm>
 #include <csignal>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "commands/command_run.h"
 #include "commands/command_texts.h"
-#include "commands/dictionary_file.h"
 #include "commands/options.h"
+#include "commands/rank_command.h"
 #include "commands/words_command.h"
+#include "engine/answers.h"
+#include "engine/dictionaries.h"
+#include "engine/messages.h"
 #include "lexicon/letter_table.h"
 #include "lexicon/letter_triples.h"
 #include "lexicon/spellings.h"
@@ -21,6 +24,7 @@ namespace {
 std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "list") return Command::List;
   if (name == "words") return Command::Words;
+  if (name == "rank") return Command::Rank;
   if (name == "number") return Command::Number;
   return {};
 }
@@ -29,8 +33,13 @@ std::optional<Command> CommandNamed(std::string_view name) {
 bool LoadTriples(const CommandOptions& options, CommandRun& run, LetterTriples& triples) {
   const LetterTable& table = DialTable(options.dial);
   std::string word;
+  bool anyLine = false;
   const auto entry = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+      line.remove_suffix(1);
+    }
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    anyLine = anyLine || !line.empty();
     word.clear();
     for (char c : line) {
       if (DigitOfLetter(table, c) < 0) return;
@@ -38,27 +47,29 @@ bool LoadTriples(const CommandOptions& options, CommandRun& run, LetterTriples& 
     }
     triples.AddWord(word);
   };
-  const std::string failure = ReadDictionary(options.dictionary, [&](std::string_view lines) {
-    for (std::size_t start = 0; start < lines.size();) {
-      const std::size_t end = std::min(lines.find('\n', start), lines.size());
-      entry(lines.substr(start, end - start));
-      start = end + 1;
-    }
-  });
-  if (!failure.empty()) run.Error(failure);
-  return failure.empty();
+  const DictionaryLoad load =
+      ReadDictionary(options.dictionary, [&](std::string_view lines, const WordSource&) {
+        for (std::size_t start = 0; start < lines.size();) {
+          const std::size_t end = std::min(lines.find('\n', start), lines.size());
+          entry(lines.substr(start, end - start));
+          start = end + 1;
+        }
+      });
+  if (!load.note.empty()) run.Note(load.note);
+  if (!load.error.empty()) return run.Error(load.error), false;
+  if (!anyLine) return run.Error("the dictionary '" + load.read + "' holds no words"), false;
+  return true;
 }
 
 void RunList(const CommandOptions& options, CommandRun& run) {
   const LetterTable& table = DialTable(options.dial);
   LetterTriples triples;
   if (options.pronounceable && !LoadTriples(options, run, triples)) return;
-  run.ForEachText(options.operands, [&](std::string_view text, const std::string& where) {
-    const NumberReading reading = ReadTelephoneNumber(text, table);
-    if (reading.fault != NumberFault::None) {
-      return run.Error(NumberFaultMessage(reading, text, where, options.dial));
-    }
-    Spellings spellings(reading.number, table, options.pronounceable ? &triples : nullptr);
+  const WordsRequest request{options.dial, {}, 0};
+  run.ForEachText(options.operands, [&](std::string_view text, int line) {
+    const NumberInput input = ReadNumber(text, request);
+    if (!input.fault.empty()) return run.Error(line, input.fault);
+    Spellings spellings(input.number, table, options.pronounceable ? &triples : nullptr);
     spellings.ForEach([&](std::string_view lines, int) {
       run.ResultPrinted();
       return run.output.Write(lines);
@@ -67,44 +78,22 @@ void RunList(const CommandOptions& options, CommandRun& run) {
 }
 
 void RunNumber(const CommandOptions& options, CommandRun& run) {
-  const LetterTable& table = DialTable(options.dial);
-  std::string digits;
-  const auto work = [&](std::string_view text, const std::string& where) {
-    digits.assign(text);
-    for (char& c : digits) {
-      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-      if (!letter) continue;
-      const int digit = DigitOfLetter(table, c);
-      if (digit < 0) return run.Error(LackingLetterMessage(static_cast<char>(c & ~0x20), where));
-      c = static_cast<char>('0' + digit);
-    }
-    digits += '\n';
+  const auto work = [&](std::string_view text, int line) {
+    Dialled dialled = DialLetters(text, options.dial);
+    if (!dialled.fault.empty()) return run.Error(line, dialled.fault);
+    dialled.text += '\n';
     run.ResultPrinted();
-    run.output.Write(digits);
+    run.output.Write(dialled.text);
   };
   // Every line gives a line, blank ones too, so that lines keep their places.
   run.ForEachText(options.operands, work, false);
 }
 
-}  // namespace
-
-bool IsCommand(std::string_view name) { return CommandNamed(name).has_value(); }
-
-int RunCommand(const std::vector<std::string_view>& args, int in, int out, int err) {
-  CommandRun run(in, out, err);
-  const std::optional<Command> named = args.empty() ? std::nullopt : CommandNamed(args[0]);
-  if (!named) {
-    run.Error("no such command (lexiphon --help names them)");
-    return 2;
-  }
-  const Command command = *named;
-  // A reader that goes away ends the output quietly, as an error of write,
-  // not by the signal.
-  std::signal(SIGPIPE, SIG_IGN);
+int Run(Command command, std::string_view name, const std::vector<std::string_view>& rest,
+        CommandRun& run) {
   CommandOptions options;
-  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (auto fault = ReadOptions(command, rest, options)) {
-    run.Error(std::string(args[0]) + ": " + *fault + " (lexiphon " + std::string(args[0]) +
+    run.Error(std::string(name) + ": " + *fault + " (lexiphon " + std::string(name) +
               " --help lists the options)");
     return 2;
   }
@@ -120,11 +109,38 @@ int RunCommand(const std::vector<std::string_view>& args, int in, int out, int e
     case Command::Words:
       RunWords(options, run);
       break;
+    case Command::Rank:
+      RunRank(options, run);
+      break;
     case Command::Number:
       RunNumber(options, run);
       break;
   }
   return run.Finish();
+}
+
+}  // namespace
+
+bool IsCommand(std::string_view name) { return CommandNamed(name).has_value(); }
+
+int RunCommand(const std::vector<std::string_view>& args, int in, int out, int err) {
+  CommandRun run(in, out, err);
+  const std::optional<Command> named = args.empty() ? std::nullopt : CommandNamed(args[0]);
+  if (!named) {
+    run.Error("no such command (lexiphon --help names them)");
+    return 2;
+  }
+  // A reader that goes away ends the output quietly, as an error of write,
+  // not by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Run(*named, args[0], std::vector<std::string_view>(args.begin() + 1, args.end()), run);
+  } catch (const std::bad_alloc&) {
+    // What was printed stays printed; the message says why the rest is not.
+    run.output.Flush();
+    run.Error("out of memory (a smaller dictionary, or fewer readings with --max, needs less)");
+    return 2;
+  }
 }
 
 }  // namespace lexiphon

@@ -1,56 +1,66 @@
 #include "commands/options.h"
 
-#include <charconv>
-
-#include "commands/shown_text.h"
+#include "engine/messages.h"
+#include "engine/shown_text.h"
 
 namespace lexiphon {
 namespace {
 
-enum class Option { Help, Dial, Dict, Pronounceable, Max, All, Keep, MinLength };
+enum class Option {
+  Help,
+  Dial,
+  Dict,
+  Exclude,
+  Pronounceable,
+  Max,
+  All,
+  Keep,
+  MinLength,
+  NoNames,
+  Offensive,
+  Scores,
+  Jobs
+};
+
+// The commands that have an option, one bit each.
+constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
+constexpr unsigned kList = Bit(Command::List), kWords = Bit(Command::Words),
+                   kRank = Bit(Command::Rank), kNumber = Bit(Command::Number);
+constexpr unsigned kReadings = kWords | kRank;
 
 struct OptionName {
   std::string_view name;
   Option option;
   bool takesValue;
-  bool list, words, number;  // the commands that have it
+  unsigned commands;
 };
 
 constexpr OptionName kOptions[] = {
-    {"--help", Option::Help, false, true, true, true},
-    {"--dial", Option::Dial, true, true, true, true},
-    {"--dict", Option::Dict, true, true, true, false},
-    {"--pronounceable", Option::Pronounceable, false, true, false, false},
-    {"--max", Option::Max, true, false, true, false},
-    {"--all", Option::All, false, false, true, false},
-    {"--keep", Option::Keep, true, false, true, false},
-    {"--min-length", Option::MinLength, true, false, true, false},
+    {"--help", Option::Help, false, kList | kReadings | kNumber},
+    {"--dial", Option::Dial, true, kList | kReadings | kNumber},
+    {"--dict", Option::Dict, true, kList | kReadings},
+    {"--exclude", Option::Exclude, true, kReadings},
+    {"--pronounceable", Option::Pronounceable, false, kList},
+    {"--max", Option::Max, true, kReadings},
+    {"--all", Option::All, false, kReadings},
+    {"--keep", Option::Keep, true, kReadings},
+    {"--min-length", Option::MinLength, true, kReadings},
+    {"--no-names", Option::NoNames, false, kReadings},
+    {"--offensive", Option::Offensive, false, kReadings},
+    {"--scores", Option::Scores, false, kWords},
+    {"--jobs", Option::Jobs, true, kReadings | kNumber},
 };
 
 const OptionName* FindOption(Command command, std::string_view name) {
   for (const OptionName& known : kOptions) {
-    const bool has = command == Command::List    ? known.list
-                     : command == Command::Words ? known.words
-                                                 : known.number;
-    if (known.name == name && has) return &known;
+    if (known.name == name && (known.commands & Bit(command)) != 0) return &known;
   }
   return nullptr;
-}
-
-std::optional<int> Count(std::string_view text, int least) {
-  int value = 0;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc{} || end != text.data() + text.size() || value < least) return {};
-  return value;
 }
 
 // Sets one option from its value; a bad value comes back as the message.
 std::optional<std::string> Apply(Option option, std::string_view name, std::string_view value,
                                  CommandOptions& options) {
-  const auto bad = [&](std::string_view wanted) {
-    return std::string(name) + " takes " + std::string(wanted) + ", not '" + Printable(value) + "'";
-  };
-  std::optional<int> count;
   switch (option) {
     case Option::Help:
       options.help = true;
@@ -61,25 +71,31 @@ std::optional<std::string> Apply(Option option, std::string_view name, std::stri
     case Option::All:
       options.most = 0;
       break;
-    case Option::Dial:
-      if (value != "classic" && value != "modern") return bad("classic or modern");
-      options.dial = value == "modern" ? Dial::Modern : Dial::Classic;
+    case Option::NoNames:
+      options.names = false;
       break;
+    case Option::Offensive:
+      options.offensive = true;
+      break;
+    case Option::Scores:
+      options.scores = true;
+      break;
+    case Option::Dial:
+      return ReadDial(name, value, options.dial);
     case Option::Dict:
       options.dictionary = value;
       break;
+    case Option::Exclude:
+      options.exclude = value;
+      break;
     case Option::Max:
-      if (!(count = Count(value, 1))) return bad("a number of 1 or more");
-      options.most = *count;
-      break;
+      return ReadCount(name, value, 1, options.most);
     case Option::Keep:
-      if (!(count = Count(value, 0))) return bad("a number of 0 or more");
-      options.keep = *count;
-      break;
+      return ReadCount(name, value, 0, options.keep);
     case Option::MinLength:
-      if (!(count = Count(value, 1))) return bad("a number of 1 or more");
-      options.minLength = *count;
-      break;
+      return ReadCount(name, value, 1, options.minLength);
+    case Option::Jobs:
+      return ReadCount(name, value, 1, options.jobs);
   }
   return {};
 }

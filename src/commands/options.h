@@ -1,4 +1,5 @@
-// The options of `lexiphon list`, `words` and `number`, and their operands.
+// The options of `lexiphon list`, `words`, `rank` and `number`, and their
+// operands.
 #pragma once
 
 #include <optional>
@@ -10,18 +11,21 @@
 
 namespace lexiphon {
 
-enum class Command { List, Words, Number };
-
-inline constexpr std::string_view kDefaultDictionary = "/usr/share/dict/words";
+enum class Command { List, Words, Rank, Number };
 
 struct CommandOptions {
   bool help = false;
-  Dial dial = Dial::Classic;
-  std::string dictionary{kDefaultDictionary};
+  Dial dial = Dial::Modern;
+  std::string dictionary;      // empty: the default (engine/dictionaries.h)
+  std::string exclude;         // the user's words to leave out, empty for none
   bool pronounceable = false;  // list
-  int most = 20;               // words: --max, 0 with --all
-  int keep = 0;                // words
-  int minLength = 3;           // words
+  int most = 20;               // words: readings, rank: numbers; 0 with --all
+  int keep = 0;
+  int minLength = 1;
+  bool names = true;
+  bool offensive = false;
+  bool scores = false;  // words
+  int jobs = 0;         // 0: as many threads as the process may use
   std::vector<std::string_view> operands;
 };
 

@@ -1,14 +1,16 @@
 #include "lexicon/dictionary_index.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 #include "lexicon/telephone_number.h"
 
 namespace lexiphon {
 namespace {
+
+constexpr std::uint32_t kFree = ~0u;
 
 std::size_t Hash(DigitKey key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20);
@@ -55,8 +57,11 @@ bool KeySet::Has(DigitKey key) const {
   }
 }
 
-DictionaryIndex::DictionaryIndex(const LetterTable& table, int minLength, const KeySet* wanted)
-    : table_(table), minLength_(minLength), wanted_(wanted) {
+DictionaryIndex::DictionaryIndex(const LetterTable& table, const KeySet* wanted,
+                                 const WordFilter* filter)
+    : table_(table),
+      wanted_(wanted),
+      filter_(filter != nullptr && !filter->empty() ? filter : nullptr) {
   for (int byte = 0; byte < 256; ++byte) {
     digitOf_[byte] = static_cast<signed char>(DigitOfLetter(table_, static_cast<char>(byte)));
   }
@@ -76,31 +81,46 @@ std::uint64_t LineEnds(const char* at) {
   return ~(((zeroes & kLowSeven) + kLowSeven) | zeroes | kLowSeven);
 }
 
+bool IsTrailingBlank(char c) { return c == '\r' || c == ' ' || c == '\t'; }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 // The line ends are found eight bytes at a time, so that a line costs no
 // guess about where it ends.
-void DictionaryIndex::AddEntries(std::string_view lines) {
+void DictionaryIndex::AddEntries(std::string_view lines, WordSource source) {
   const char* const base = lines.data();
   std::size_t start = 0, at = 0;
   for (; at + 8 <= lines.size(); at += 8) {
     for (std::uint64_t ends = LineEnds(base + at); ends != 0; ends &= ends - 1) {
       const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-      AddLine(base + start, end - start);
+      AddLine(base + start, end - start, source);
       start = end + 1;
     }
   }
   for (; at < lines.size(); ++at) {
     if (base[at] != '\n') continue;
-    AddLine(base + start, at - start);
+    AddLine(base + start, at - start, source);
     start = at + 1;
   }
-  if (start < lines.size()) AddLine(base + start, lines.size() - start);
+  if (start < lines.size()) AddLine(base + start, lines.size() - start, source);
 }
 
-void DictionaryIndex::AddLine(const char* line, std::size_t length) {
-  if (length > 0 && line[length - 1] == '\r') --length;
-  if (length < static_cast<std::size_t>(minLength_) || length > kMostPlaces) return;
+void DictionaryIndex::AddEntry(std::string_view line, WordSource source) {
+  AddLine(line.data(), line.size(), source);
+}
+
+void DictionaryIndex::AddLine(const char* line, std::size_t length, WordSource source) {
+  while (length > 0 && IsTrailingBlank(line[length - 1])) --length;
+  if (length >= kByteOrderMark.size() && std::string_view(line, 3) == kByteOrderMark) {
+    line += kByteOrderMark.size();
+    length -= kByteOrderMark.size();
+  }
+  if (length == 0) return;
+  ++linesRead_;
+  if (length > kMostPlaces) return;
+  if (length <= 2 && source.sizeClass > kCommonestShortClass) return;
   if (wanted_ != nullptr && length >= 3) {
     const int first = digitOf_[static_cast<unsigned char>(line[0])];
     const int second = digitOf_[static_cast<unsigned char>(line[1])];
@@ -109,63 +129,105 @@ void DictionaryIndex::AddLine(const char* line, std::size_t length) {
   }
   DigitKey key = 0;
   int invalid = 0;
+  char capitals[kMostPlaces];
   for (std::size_t i = 0; i < length; ++i) {
-    const int digit = digitOf_[static_cast<unsigned char>(line[i])];
+    const char c = line[i];
+    const int digit = digitOf_[static_cast<unsigned char>(c)];
     invalid |= digit;
+    if (source.lowerCaseOnly) invalid |= c < 'a' ? -1 : 0;
     key = ExtendKey(key, digit);
+    capitals[i] = static_cast<char>(c & ~0x20);
   }
-  if (invalid >= 0) Add(std::string_view(line, length), key);
-}
-
-void DictionaryIndex::AddEntry(std::string_view line) {
-  DigitKey key = 0;
-  for (char c : line) {
-    const int digit = DigitOfLetter(table_, c);
-    if (digit < 0) return;
-    key = ExtendKey(key, digit);
-  }
-  Add(line, key);
-}
-
-void DictionaryIndex::Add(std::string_view word, DigitKey key) {
-  if (static_cast<int>(word.size()) < minLength_ || word.size() > kMostPlaces) return;
+  if (invalid < 0) return;
+  const std::string_view word(capitals, length);
+  if (length == 1 && word != "A" && word != "I") return;
   if (wanted_ != nullptr && !wanted_->Has(key)) return;
-  const auto offset = static_cast<std::uint32_t>(words_.size());
-  words_.append(word);
-  for (std::size_t i = offset; i < words_.size(); ++i)
-    words_[i] = static_cast<char>(words_[i] & ~0x20);
-  entries_.push_back({key, offset, static_cast<std::uint32_t>(word.size()), -1});
+  Add(word, key, source);
 }
 
-std::size_t DictionaryIndex::Slot(DigitKey key) const {
-  const std::size_t mask = heads_.size() - 1;
+std::size_t DictionaryIndex::SlotOf(DigitKey key, std::string_view capitals) const {
+  const std::size_t mask = slots_.size() - 1;
   std::size_t slot = Hash(key) & mask;
-  while (heads_[slot] >= 0 && entries_[heads_[slot]].key != key) slot = (slot + 1) & mask;
+  for (; slots_[slot] != kFree; slot = (slot + 1) & mask) {
+    const std::uint32_t at = slots_[slot];
+    if (keys_[at] == key && Text(words_[at]) == capitals) break;
+  }
   return slot;
 }
 
-// Into its key's chain in alphabetical order; a word already there is left.
-void DictionaryIndex::Insert(std::int32_t index) {
-  Entry& entry = entries_[index];
-  std::int32_t* link = &heads_[Slot(entry.key)];
-  while (*link >= 0 && Word(entries_[*link]) < Word(entry)) link = &entries_[*link].next;
-  if (*link >= 0 && Word(entries_[*link]) == Word(entry)) return;
-  entry.next = *link;
-  *link = index;
+void DictionaryIndex::Grow() {
+  slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kFree);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::uint32_t at = 0; at < words_.size(); ++at) {
+    std::size_t slot = Hash(keys_[at]) & mask;
+    while (slots_[slot] != kFree) slot = (slot + 1) & mask;
+    slots_[slot] = at;
+  }
+}
+
+// A word seen before keeps the cheaper of its two costs, so the index holds
+// each word once however often the dictionary repeats it.
+void DictionaryIndex::Add(std::string_view capitals, DigitKey key, WordSource source) {
+  if (2 * (words_.size() + 1) > slots_.size()) Grow();
+  const std::size_t slot = SlotOf(key, capitals);
+  const IndexedWord candidate{0, static_cast<std::uint8_t>(capitals.size()),
+                              static_cast<std::uint8_t>(source.sizeClass), source.kind, false};
+  if (slots_[slot] != kFree) {
+    IndexedWord& known = words_[slots_[slot]];
+    if (candidate.Cost() < known.Cost()) {
+      known.sizeClass = candidate.sizeClass;
+      known.kind = candidate.kind;
+    }
+    return;
+  }
+  const WordFilter::Mark mark = filter_ ? filter_->MarkOf(capitals) : WordFilter::Mark::None;
+  if (mark == WordFilter::Mark::Excluded) return;
+  slots_[slot] = static_cast<std::uint32_t>(words_.size());
+  IndexedWord& word = words_.emplace_back(candidate);
+  word.offset = static_cast<std::uint32_t>(text_.size());
+  word.offensive = mark == WordFilter::Mark::Offensive;
+  text_.append(capitals);
+  keys_.push_back(key);
 }
 
 void DictionaryIndex::Finish() {
-  heads_.assign(std::bit_ceil(2 * entries_.size() + 2), -1);
-  for (std::size_t i = 0; i < entries_.size(); ++i) Insert(static_cast<std::int32_t>(i));
+  std::vector<std::uint32_t> order(words_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
+    return Text(words_[a]) < Text(words_[b]);
+  });
+  std::vector<IndexedWord> words(words_.size());
+  std::vector<DigitKey> keys(keys_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    words[i] = words_[order[i]];
+    keys[i] = keys_[order[i]];
+  }
+  words_ = std::move(words);
+  keys_ = std::move(keys);
+  // The first word of each key, by key alone now.
+  slots_.assign(std::bit_ceil(2 * words_.size() + 2), kFree);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::uint32_t at = 0; at < words_.size(); ++at) {
+    if (at > 0 && keys_[at] == keys_[at - 1]) continue;
+    std::size_t slot = Hash(keys_[at]) & mask;
+    while (slots_[slot] != kFree) slot = (slot + 1) & mask;
+    slots_[slot] = at;
+  }
+  finished_ = true;
 }
 
-std::vector<std::string_view> DictionaryIndex::WordsOf(DigitKey key) const {
-  std::vector<std::string_view> words;
-  if (heads_.empty()) return words;
-  for (std::int32_t at = heads_[Slot(key)]; at >= 0; at = entries_[at].next) {
-    words.push_back(Word(entries_[at]));
+std::span<const IndexedWord> DictionaryIndex::WordsOf(DigitKey key) const {
+  if (!finished_) return {};
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = Hash(key) & mask; slots_[slot] != kFree; slot = (slot + 1) & mask) {
+    const std::uint32_t first = slots_[slot];
+    if (keys_[first] != key) continue;
+    std::uint32_t end = first + 1;
+    while (end < keys_.size() && keys_[end] == key) ++end;
+    return std::span<const IndexedWord>(words_).subspan(first, end - first);
   }
-  return words;
+  return {};
 }
 
 }  // namespace lexiphon

@@ -1,16 +1,18 @@
 // A dictionary's words by the digits that spell them on a dial, built once
 // per run: the digits of a word are one number (its key), and a lookup of a
-// key gives its words in alphabetical order.
+// key gives its words in alphabetical order, each with how common it is.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lexicon/letter_table.h"
+#include "lexicon/reading_costs.h"
+#include "lexicon/word_filter.h"
 
 namespace lexiphon {
 
@@ -38,47 +40,73 @@ class KeySet {
   bool hasShortKeys_ = false;  // keys of one or two digits start with anything
 };
 
+// Where a dictionary's lines come from: the class of their words, whether
+// they are names (or brands, or abbreviations), and whether only the lines in
+// lower case count (scowl's word lists, whose capitalised lines are names).
+struct WordSource {
+  int sizeClass = kPlainListClass;
+  WordKind kind = WordKind::Word;
+  bool lowerCaseOnly = false;
+};
+
+// One word of the index: its place in the index's text and what it costs.
+struct IndexedWord {
+  std::uint32_t offset;
+  std::uint8_t length;
+  std::uint8_t sizeClass;
+  WordKind kind;
+  bool offensive;
+
+  int Cost() const { return WordCost(sizeClass, kind, length); }
+};
+
 class DictionaryIndex {
  public:
-  // Words of minLength to 20 letters; with `wanted`, only those whose key it
-  // holds.
-  DictionaryIndex(const LetterTable& table, int minLength, const KeySet* wanted = nullptr);
+  // With `wanted`, only the words whose key it holds; with `filter`, the
+  // words it excludes are left out and the offensive ones marked.
+  explicit DictionaryIndex(const LetterTable& table, const KeySet* wanted = nullptr,
+                           const WordFilter* filter = nullptr);
 
   // One line of the dictionary. It counts when it is ASCII letters only,
-  // every one on the dial, case ignored; the same word twice counts once.
-  void AddEntry(std::string_view line);
+  // every one on the dial, case ignored. One-letter words are A and I, and
+  // they and two-letter words count only from the commonest classes. The
+  // same word twice counts once, with its cheapest cost.
+  void AddEntry(std::string_view line, WordSource source);
   // Lines one after the other, each ended by '\n' (or "\r\n"), the last
   // perhaps not.
-  void AddEntries(std::string_view lines);
+  void AddEntries(std::string_view lines, WordSource source);
   // Makes the lookup; after it no entry is added.
   void Finish();
 
-  // The words of a key in alphabetical order, in capitals.
-  std::vector<std::string_view> WordsOf(DigitKey key) const;
-  std::size_t size() const { return entries_.size(); }
+  // The words of a key in alphabetical order.
+  std::span<const IndexedWord> WordsOf(DigitKey key) const;
+  // A word's capitals.
+  std::string_view Text(const IndexedWord& word) const {
+    return std::string_view(text_).substr(word.offset, word.length);
+  }
+  std::size_t size() const { return words_.size(); }
+  // The lines that held anything, words or not, wanted or not.
+  std::size_t linesRead() const { return linesRead_; }
 
  private:
-  struct Entry {
-    DigitKey key;
-    std::uint32_t offset;
-    std::uint32_t length;
-    std::int32_t next;  // the next word of the same key, -1 at the end
-  };
-  std::string_view Word(const Entry& entry) const {
-    return std::string_view(words_).substr(entry.offset, entry.length);
-  }
-  void Add(std::string_view word, DigitKey key);
-  void AddLine(const char* line, std::size_t length);
-  std::size_t Slot(DigitKey key) const;
-  void Insert(std::int32_t entry);
+  void AddLine(const char* line, std::size_t length, WordSource source);
+  void Add(std::string_view capitals, DigitKey key, WordSource source);
+  std::size_t SlotOf(DigitKey key, std::string_view capitals) const;
+  void Grow();
 
   const LetterTable& table_;
-  int minLength_;
   const KeySet* wanted_;
+  const WordFilter* filter_;
   std::array<signed char, 256> digitOf_{};  // of every byte, -1 for no letter on the dial
-  std::string words_;                       // every word, one after the other
-  std::vector<Entry> entries_;
-  std::vector<std::int32_t> heads_;  // open addressing: first entry of a key, -1 free
+  std::string text_;                        // every word's capitals, one after the other
+  std::vector<IndexedWord> words_;          // sorted by key, then text, after Finish
+  std::vector<DigitKey> keys_;              // the key of each word
+  // Open addressing by key: while the index grows, the word of each slot
+  // (to find a word again); after Finish, the first word of each key. ~0u
+  // is free.
+  std::vector<std::uint32_t> slots_;
+  std::size_t linesRead_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace lexiphon

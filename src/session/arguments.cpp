@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/shown_text.h"
+#include "engine/shown_text.h"
 
 #ifndef LEXIPHON_VERSION
 #error "LEXIPHON_VERSION names the release; the build sets it from the project's version"
@@ -16,6 +16,7 @@ constexpr std::string_view kUsage =
     "Usage: lexiphon                     start the program in this terminal\n"
     "       lexiphon list [NUMBER...]    every letter word of a number, one a line\n"
     "       lexiphon words [NUMBER...]   the readings a dictionary finds, best first\n"
+    "       lexiphon rank [NUMBER...]    numbers ordered by their best reading\n"
     "       lexiphon number [TEXT...]    the digits that a text dials\n"
     "       lexiphon --help | --version  show this help or the version\n"
     "\n"

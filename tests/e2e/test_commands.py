@@ -65,7 +65,8 @@ def check_standard_input(binary, dictionary):
                            b"724-6837\n12a\n\n234-5678\n")
     expect_equal(out, "724-6837:\nPAINTER\n72-HOVER\n234-5678:\nBEG-LOST\n2-FILMS-8\n",
                  "words from standard input")
-    expect_equal((status, err), (2, "lexiphon: line 2: '12a' is not a telephone number\n"),
+    expect_equal((status, err), (2, "lexiphon: line 2: '12a' is not a telephone number: a "
+                                    "lower-case letter at column 3 ('a'): letters are capitals\n"),
                  "words from standard input: status and stderr")
     expect_equal(run(binary, ["words", "--dict", dictionary, "99"]), (1, "", ""),
                  "words without a reading")
@@ -76,7 +77,9 @@ def check_standard_input(binary, dictionary):
     listed.stdout.close()
     expect_equal(listed.wait(timeout=30), 0, "list into number: list's status")
     lines = dialled.stdout.decode().splitlines()
-    expect_equal((len(lines), set(lines)), (3 ** 8, {"1-800-724-6837"}), "list into number")
+    # Two 7s of four letters each on the modern dial, six digits of three.
+    expect_equal((len(lines), set(lines)), (4 ** 2 * 3 ** 6, {"1-800-724-6837"}),
+                 "list into number")
 
 
 def check_answer_per_line(binary, dictionary):
@@ -102,15 +105,16 @@ def check_answer_per_line(binary, dictionary):
 def check_help(binary):
     status, usage, err = run(binary, ["--help"])
     expect_equal((status, err), (0, ""), "--help")
-    for command in ("lexiphon list", "lexiphon words", "lexiphon number"):
+    for command in ("lexiphon list", "lexiphon words", "lexiphon rank", "lexiphon number"):
         expect(command in usage, f"--help does not name {command}:\n{usage}")
-    for command in ("list", "words", "number"):
+    for command in ("list", "words", "rank", "number"):
         status, text, err = run(binary, [command, "--help"])
         expect_equal((status, err), (0, ""), f"{command} --help")
         expect(text.startswith(f"Usage: lexiphon {command} [OPTIONS]"), text)
     status, _, err = run(binary, ["words", "--dict", "/nonexistent"])
     expect_equal((status, err), (2, "lexiphon: cannot read the dictionary '/nonexistent': "
-                                    "No such file or directory (name one with --dict FILE)\n"),
+                                    "No such file or directory (name one with --dict FILE or "
+                                    "DIRECTORY)\n"),
                  "words with a missing dictionary")
 
 

@@ -1,5 +1,6 @@
 #include "support/command_runs.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -59,5 +60,26 @@ DictionaryFile::DictionaryFile(const std::string& text) {
 }
 
 DictionaryFile::~DictionaryFile() { ::unlink(path_.c_str()); }
+
+ScowlDirectory::ScowlDirectory(const std::map<std::string, std::string>& files) {
+  char name[] = "/tmp/lexiphon-scowl-XXXXXX";
+  if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+  for (const auto& [file, text] : files) {
+    const std::string path = path_ + "/" + file;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) throw std::runtime_error("cannot make " + path);
+    const bool whole =
+        ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(descriptor);
+    if (!whole) throw std::runtime_error("cannot write " + path);
+    files_.push_back(path);
+  }
+}
+
+ScowlDirectory::~ScowlDirectory() {
+  for (const std::string& file : files_) ::unlink(file.c_str());
+  ::rmdir(path_.c_str());
+}
 
 }  // namespace lexiphon::testing

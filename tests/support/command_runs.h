@@ -2,6 +2,7 @@
 // standard streams in memory files, and a small dictionary of the test's.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ class DictionaryFile {
 
  private:
   std::string path_;
+};
+
+// A directory in scowl's layout, its files named as scowl names them
+// ("english-words.10") and holding the lines given; it lives as long as the
+// object.
+class ScowlDirectory {
+ public:
+  explicit ScowlDirectory(const std::map<std::string, std::string>& files);
+  ~ScowlDirectory();
+  ScowlDirectory(const ScowlDirectory&) = delete;
+  ScowlDirectory& operator=(const ScowlDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
 };
 
 }  // namespace lexiphon::testing

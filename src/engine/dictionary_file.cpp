@@ -1,4 +1,4 @@
-#include "commands/dictionary_file.h"
+#include "engine/dictionary_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,20 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/options.h"
-#include "commands/shown_text.h"
-
 namespace lexiphon {
 namespace {
 
 constexpr std::size_t kBlock = 128 * 1024;
-
-std::string Failure(const std::string& path, int error) {
-  std::string message = "cannot read the dictionary '" + Printable(path) +
-                        "': " + std::strerror(error) + " (name one with --dict FILE";
-  if (path == kDefaultDictionary) message += ", or install the package wamerican";
-  return message + ")";
-}
 
 ssize_t ReadSome(int descriptor, char* into, std::size_t size) {
   for (;;) {
@@ -31,10 +21,9 @@ ssize_t ReadSome(int descriptor, char* into, std::size_t size) {
 
 }  // namespace
 
-std::string ReadDictionary(const std::string& path,
-                           const std::function<void(std::string_view)>& lines) {
+int ReadWordFile(const std::string& path, const std::function<void(std::string_view)>& lines) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return Failure(path, errno);
+  if (descriptor < 0) return errno;
   std::vector<char> block(kBlock);
   std::size_t held = 0;   // the start of a line that the last block cut
   bool skipping = false;  // within a line longer than a block
@@ -43,7 +32,7 @@ std::string ReadDictionary(const std::string& path,
     if (got < 0) {
       const int error = errno;
       ::close(descriptor);
-      return Failure(path, error);
+      return error;
     }
     const std::size_t size = held + static_cast<std::size_t>(got);
     std::string_view text(block.data(), size);
@@ -66,7 +55,7 @@ std::string ReadDictionary(const std::string& path,
     std::memmove(block.data(), block.data() + end + 1, held);
   }
   ::close(descriptor);
-  return {};
+  return 0;
 }
 
 }  // namespace lexiphon
