@@ -40,27 +40,28 @@ using Request = ArgumentRequest;
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ArgumentsReading,
-    ::testing::Values(
-        LineCase{{}, Request::Run, ""}, LineCase{{"--help"}, Request::Help, ""},
-        LineCase{{"--version"}, Request::Version, ""},
-        // Only the exact words: no short forms, no abbreviations.
-        LineCase{{"-h"}, Request::Refuse, "-h"}, LineCase{{"--hel"}, Request::Refuse, "--hel"},
-        LineCase{{"--help=x"}, Request::Refuse, "--help=x"},
-        LineCase{{"--"}, Request::Refuse, "--"}, LineCase{{""}, Request::Refuse, ""},
-        LineCase{{"5551234"}, Request::Refuse, "5551234"},
-        // An answer takes no company; the extra argument is named.
-        LineCase{{"--help", "extra"}, Request::Refuse, "extra"},
-        LineCase{{"--version", "--help"}, Request::Refuse, "--help"},
-        LineCase{{"extra", "--help"}, Request::Refuse, "extra"},
-        // Control characters never reach the terminal, C1 ones in
-        // UTF-8 neither; other UTF-8 letters stay.
-        LineCase{{"\x1b[2J\a"}, Request::Refuse, "?[2J?"},
-        LineCase{{"a\x7f\tb"}, Request::Refuse, "a??b"},
-        LineCase{{"x\xc2\x9b"
-                  "2J"},
-                 Request::Refuse,
-                 "x?2J"},
-        LineCase{{"caf\xc3\xa9\xc2\xa0!\xc2"}, Request::Refuse, "caf\xc3\xa9\xc2\xa0!?"}));
+    ::testing::Values(LineCase{{}, Request::Run, ""}, LineCase{{"--help"}, Request::Help, ""},
+                      LineCase{{"--version"}, Request::Version, ""},
+                      // Only the exact words: no short forms, no abbreviations.
+                      LineCase{{"-h"}, Request::Refuse, "-h"},
+                      LineCase{{"--hel"}, Request::Refuse, "--hel"},
+                      LineCase{{"--help=x"}, Request::Refuse, "--help=x"},
+                      LineCase{{"--"}, Request::Refuse, "--"}, LineCase{{""}, Request::Refuse, ""},
+                      LineCase{{"5551234"}, Request::Refuse, "5551234"},
+                      // An answer takes no company; the extra argument is named.
+                      LineCase{{"--help", "extra"}, Request::Refuse, "extra"},
+                      LineCase{{"--version", "--help"}, Request::Refuse, "--help"},
+                      LineCase{{"extra", "--help"}, Request::Refuse, "extra"},
+                      // Control characters never reach the terminal, C1 ones in
+                      // UTF-8 neither; other UTF-8 letters stay.
+                      LineCase{{"\x1b[2J\a"}, Request::Refuse, "?[2J?"},
+                      LineCase{{"a\x7f\tb"}, Request::Refuse, "a??b"},
+                      LineCase{{"x\xc2\x9b"
+                                "2J"},
+                               Request::Refuse,
+                               "x?2J"},
+                      LineCase{
+                          {"caf\xc3\xa9\xc2\xa0!\xc2"}, Request::Refuse, "caf\xc3\xa9\xc2\xa0!?"}));
 
 TEST(ArgumentsReading, RunsWithoutEvenTheProgramName) {
   const char* argv[] = {nullptr};

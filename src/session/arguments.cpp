@@ -35,7 +35,6 @@ constexpr std::string_view kUsage =
     "Environment:\n"
     "  LEXIPHON_LPT1      the printer: cups:QUEUE, cups: (CUPS's default), a device,\n"
     "                     a FIFO or a file; unset: CUPS's default, else /dev/lp0\n"
-    "\n"
     "More: lexiphon COMMAND --help; man lexiphon (source: man -l doc/lexiphon.1)\n";
 
 // Writes the text and makes sure it left the program: a help that cannot be
