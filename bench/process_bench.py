@@ -21,6 +21,12 @@ import time
 from pathlib import Path
 
 
+def version_line(binary):
+    """The title screen's line of the release, from the program's --version."""
+    answer = subprocess.run([binary, "--version"], capture_output=True, text=True, check=True)
+    return "Version " + answer.stdout.split()[1]
+
+
 class Program:
     def __init__(self, binary, cwd, wrapper=()):
         self.master, slave = pty.openpty()
@@ -89,7 +95,7 @@ class Program:
 
 def screen_listing(binary, cwd, digits, stops):
     program = Program(binary, cwd)
-    title = program.read_until("Version 1.1")
+    title = program.read_until(version_line(binary))
     start_to_title = title - program.started
     cpu_before = program.cpu_ns()
     program.read_until("phone number")

@@ -10,11 +10,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "version.h"
 
 namespace lexiphon::bench {
 namespace {
 
-constexpr std::string_view kFirstScreen = "Version 1.1";
+// The title screen's version line: the first screen is drawn.
+const std::string kFirstScreen = "Version " + std::string(kVersion);
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 [[noreturn]] void RunChild(const std::string& program, std::string_view term) {

@@ -39,6 +39,16 @@ if(NOT newest_entry MATCHES "^lexiphon \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "doc/changelog: the first entry is not version ${PROJECT_VERSION}: "
                       "\"${newest_entry}\"")
 endif()
+# So does every release the manual names (its header, the --version example).
+file(STRINGS doc/lexiphon.1 manual_releases REGEX "[Ll][Ee][Xx][Ii][Pp][Hh][Oo][Nn] [0-9]+[.][0-9]")
+foreach(line IN LISTS manual_releases)
+  string(REGEX MATCHALL "[Ll][Ee][Xx][Ii][Pp][Hh][Oo][Nn] [0-9][0-9.]*[0-9]" named "${line}")
+  foreach(release IN LISTS named)
+    if(NOT release MATCHES " ${PROJECT_VERSION}$")
+      message(FATAL_ERROR "doc/lexiphon.1 names \"${release}\", not version ${PROJECT_VERSION}")
+    endif()
+  endforeach()
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lexiphon)

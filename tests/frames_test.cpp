@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/test_program.h"
+#include "version.h"
 
 namespace lexiphon {
 namespace {
@@ -112,7 +113,8 @@ TEST(Frames, TitleScreenCells) {
   EXPECT_EQ(screen.RowText(3), WithTitle(FrameRow(2, 79, kV, ' ', kV)));
   EXPECT_EQ(screen.RowText(4), FrameRow(2, 79, '\xc6', kH, '\xb5'));
   EXPECT_EQ(screen.RowText(23), FrameRow(2, 79, '\xd4', kH, '\xbe'));
-  EXPECT_EQ(screen.RowText(10).substr(34, 12), "Version 1.1 ");
+  const std::string version = "Version " + std::string(kVersion);
+  EXPECT_EQ(screen.RowText(10).substr(34, version.size() + 1), version + ' ');
   EXPECT_NE(screen.RowText(19).substr(32, 46), Repeat(46, ' ')) << "credit line";
   EXPECT_NE(screen.RowText(20).substr(34, 44), Repeat(44, ' ')) << "place line";
   EXPECT_EQ(screen.RowText(19)[78], kV) << "credit line ends before the edge";

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "program.h"
+#include "version.h"
 
 namespace lexiphon {
 namespace {
@@ -71,7 +72,7 @@ void ShowTitleScreen(Program& program) {
   console.SetColours(ReverseColours);
   console.ClearScreen();
   DrawFrame(program, 2, 2, 23, 79);
-  WriteAt(console, 10, 35, "Version 1.1", true);
+  WriteAt(console, 10, 35, "Version " + std::string(kVersion), true);
   WriteAt(console, 19, 33, kCreditLine, true);
   WriteAt(console, 20, 35, kPlaceLine, true);
   WriteAt(console, 24, 29, kCopyrightLine, false);

@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "engine/shown_text.h"
-
-#ifndef LEXIPHON_VERSION
-#error "LEXIPHON_VERSION names the release; the build sets it from the project's version"
-#endif
+#include "version.h"
 
 namespace lexiphon {
 namespace {
@@ -57,7 +54,7 @@ Arguments ReadArguments(int argc, const char* const* argv) {
 
 std::string_view UsageText() { return kUsage; }
 
-std::string VersionText() { return "lexiphon " LEXIPHON_VERSION "\n"; }
+std::string VersionText() { return "lexiphon " + std::string(kVersion) + "\n"; }
 
 int AnswerArguments(const Arguments& arguments, std::FILE* out, std::FILE* err) {
   if (arguments.request == ArgumentRequest::Refuse) {

@@ -7,8 +7,8 @@ so tests can run in parallel and only ever kill their own servers:
 
     def test(binary):
         with Terminal(binary) as term:
-            screen = term.wait_for_text("Version 1.1")
-            assert screen.text(10, 35, 11) == "Version 1.1"
+            screen = term.wait_for_title()   # "Version 1.1", as --version says
+            assert screen.text(10, 35, 11) == version_line(binary)
             term.type("5551234")           # typed ahead during the title pause
             term.wait_for_text("Send output to")
             term.press("Up")               # one tmux key name per call
@@ -64,6 +64,7 @@ A script built on run() exits 0 when the test passes, 1 when it fails and 77
 
 from __future__ import annotations
 
+import functools
 import itertools
 import os
 import re
@@ -290,6 +291,21 @@ def _shows_all_held(shown: Screen, held: Screen, lengths: list[int]) -> bool:
     return True
 
 
+# The program that run() tests, whatever wrapper a Terminal starts it through.
+_under_test: Optional[str] = None
+
+
+@functools.cache
+def version_line(binary: Optional[str] = None) -> str:
+    """The title screen's line of the release ("Version 1.1"), from the
+    program's own --version: the build sets the release in one place. The
+    program is the one under test unless another is named."""
+    program = str(binary or _under_test or default_binary())
+    answer = subprocess.run([program, "--version"], capture_output=True, text=True,
+                            check=True).stdout.split()
+    return "Version " + answer[1]
+
+
 def suite_terminal() -> str:
     """The terminal the panes have unless a test says otherwise."""
     return os.environ.get("LEXIPHON_E2E_TERM") or "tmux-256color"
@@ -510,6 +526,11 @@ class Terminal:
                                           screen.text(found[0], column, len(text)) == text)
         return self.wait_until(shows, timeout, what=repr(text))
 
+    def wait_for_title(self, timeout: float = 10.0, row: Optional[int] = None,
+                       column: Optional[int] = None) -> Screen:
+        """Waits for the title screen: its version line (see version_line)."""
+        return self.wait_for_text(version_line(), timeout, row, column)
+
     def settle(self, quiet: float = 0.3, timeout: float = 5.0) -> Screen:
         """Waits until the screen has not changed for `quiet` seconds."""
         deadline = time.monotonic() + timeout
@@ -683,6 +704,8 @@ def run(test: Callable[[str], None]) -> None:
     if not Path(binary).exists():
         print(f"FAIL: no program at {binary}")
         sys.exit(1)
+    global _under_test
+    _under_test = binary
     try:
         test(binary)
     except AssertionError as failure:

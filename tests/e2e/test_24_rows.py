@@ -12,7 +12,7 @@ from harness import (BOX, REVERSE, Terminal, expect, expect_colours, expect_equa
 
 def test(binary):
     with Terminal(binary, rows=24) as term:
-        screen = term.wait_for_text("Version 1.1", row=10, column=35)
+        screen = term.wait_for_title(row=10, column=35)
         expect_equal(screen.text(1), " " * 80, "row 1 blank", screen)
         expect_equal(screen.cell(2, 2).char, BOX["top_left"], "frame starts on row 2", screen)
         expect_equal(screen.cell(23, 2).char, BOX["bottom_left"], "frame ends on row 23", screen)

@@ -26,7 +26,7 @@ def standard_descriptors(pid: int) -> list[str]:
 
 def keyboard_closed(binary: str, folder: Path) -> None:
     with Terminal(redirected(binary, folder, "0<&-")) as term:
-        term.wait_for_text("Version 1.1")
+        term.wait_for_title()
         expect_equal(standard_descriptors(term.program_pid())[0], "/dev/null",
                      "descriptor 0 with the keyboard closed")
         expect_equal(term.exit_status(timeout=15), 0, "exit status with the keyboard closed")
@@ -43,7 +43,7 @@ def screen_closed(binary: str, folder: Path) -> None:
 
 def error_output_closed(binary: str, folder: Path) -> None:
     with Terminal(redirected(binary, folder, "2>&-")) as term:
-        term.wait_for_text("Version 1.1")
+        term.wait_for_title()
         expect_equal(standard_descriptors(term.program_pid())[2], "/dev/null",
                      "descriptor 2 with the error output closed")
         term.type("5551234d")

@@ -17,7 +17,7 @@ NOTICE = "LEXIPHON, the telephone word lister,"
 def type_ahead(term):
     """During the title pause: the number 555-1230 (243 words, two screens)
     with a Ctrl+C before every digit, all kept for the number entry."""
-    term.wait_for_text("Version 1.1")
+    term.wait_for_title()
     for digit in "5551230":
         term.press("C-c")
         term.type(digit)

@@ -17,7 +17,7 @@ LINUX = {"underline": b"\x1b[?2c", "block": b"\x1b[?4c", "reset": b"\x1b[?0c"}
 def check(binary, term_name, shapes):
     with Terminal(binary, term=term_name) as term:
         output = term.record_output()
-        term.wait_for_text("Version 1.1")
+        term.wait_for_title()
         term.type("5551234")
         term.wait_for_text("Send output to", timeout=15, row=13)
         expect(not term.cursor().visible, f"{term_name}: cursor hidden at the menu")

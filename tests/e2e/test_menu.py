@@ -21,7 +21,7 @@ def check_menu(screen):
 
 def test(binary):
     with Terminal(binary) as term:
-        term.wait_for_text("Version 1.1")
+        term.wait_for_title()
         term.type("5551234")  # typed ahead: stays queued through the pause
         screen = term.wait_for_text("Send output to", timeout=15, row=13)
         screen = term.settle()

@@ -20,7 +20,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Screen, Terminal, expect, run  # noqa: E402
+from harness import Screen, Terminal, expect, run, version_line  # noqa: E402
 
 COLUMNS, ROWS = 100, 30
 GROWN = (110, 33)
@@ -79,7 +79,7 @@ def test(binary):
                 inner.view.wait_until(shows, 15, what)
                 inner.outside_checked(what)
 
-        step("", lambda s: "Version 1.1" in s, "title screen")
+        step("", lambda s: version_line(binary) in s, "title screen")
         step("", lambda s: "Please type in the phone number:" in s.text(10), "work screen")
         step("2345678", lambda s: "Send output to" in s.text(13), "the menu")
         step("s", lambda s: "Screen 1 of 17" in s.text(23), "listing screen 1")

@@ -15,7 +15,7 @@ def test(binary):
     # burst (Alt+x): both are swallowed by the menu like any other key.
     keys = b"5551234\x1b[A\x1bx"
     with Terminal(binary, stdin=keys) as term:
-        term.wait_for_text("Version 1.1")
+        term.wait_for_title()
         pid = term.program_pid()
         start = cpu_seconds(pid)
         time.sleep(2.0)

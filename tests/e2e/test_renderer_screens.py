@@ -30,7 +30,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Screen, Terminal, expect, run  # noqa: E402
+from harness import Screen, Terminal, expect, run, version_line  # noqa: E402
 from listing import QUESTION, display  # noqa: E402
 
 ENTRY = "Please type in the phone number:"
@@ -117,8 +117,9 @@ def enter_digits(side: Side, digits: str) -> None:
 
 def test(binary):
     with Side(binary) as side:
-        side.wait(lambda s: "Version 1.1" in s, "the title screen")
-        side.compare("title screen", still=lambda s: "Version 1.1" in s)
+        title = version_line(binary)
+        side.wait(lambda s: title in s, "the title screen")
+        side.compare("title screen", still=lambda s: title in s)
         side.wait(lambda s: ENTRY in s.text(10), "the work screen")
         side.compare("work screen")
         enter_digits(side, "2345678")

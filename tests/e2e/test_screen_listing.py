@@ -64,7 +64,7 @@ def check_stop(term, screen, stop):
 
 
 def enter_number(term):
-    term.wait_for_text("Version 1.1", timeout=15)
+    term.wait_for_title(timeout=15)
     term.type("55")  # typed ahead: these become the first two digits
     prompt = term.wait_for_text("Please type in the phone number:", timeout=15, row=10)
     expect_equal(prompt.text(10, 38, 8), "55      ", "type-ahead digits", prompt)

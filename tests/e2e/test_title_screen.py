@@ -6,7 +6,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (BOX, NORMAL, REVERSE, Terminal, expect, expect_colours,  # noqa: E402
-                     expect_equal, run)
+                     expect_equal, run, version_line)
 
 TITLE = "L  E  X  I  P  H  O  N"
 
@@ -31,14 +31,14 @@ def check_frame(screen, top, left, bottom, right):
     expect_equal(screen.text(top + 1, 30, len(TITLE)), TITLE, f"title on row {top + 1}", screen)
 
 
-def check_title_screen(screen):
+def check_title_screen(screen, version):
     for row in range(1, 26):
         expect_equal({bg for _, bg in screen.colours(row)}, {7},
                      f"background of row {row}", screen)
         inked = {c.fg for c in screen.cells[row - 1] if c.char != " "}
         expect(inked <= {0}, f"row {row} has text that is not black: {inked}", screen)
     check_frame(screen, 2, 2, 23, 79)
-    expect_equal(screen.text(10, 35, 11), "Version 1.1", "version", screen)
+    expect_equal(screen.text(10, 35, len(version)), version, "version", screen)
     # Our own 26-character line below the frame, columns 29 to 54.
     row24 = screen.text(24)
     expect(row24[28] != " " and row24[53] != " ", "row 24 line fills columns 29 to 54", screen)
@@ -63,11 +63,11 @@ def check_work_screen(screen):
 
 def test(binary):
     with Terminal(binary) as term:
-        screen = term.wait_for_text("Version 1.1")
+        screen = term.wait_for_title()
         shown = time.monotonic()
         # The whole title screen comes in one flush: what shows the version
         # shows everything.
-        check_title_screen(screen)
+        check_title_screen(screen, version_line(binary))
         expect(not term.cursor().visible, "cursor hidden on the title screen")
 
         screen = term.wait_until(lambda s: s.cell(5, 1).char == BOX["top_left"], 10,
