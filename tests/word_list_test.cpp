@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "listings/file_listing.h"
+#include "listings/printer_listing.h"
 #include "support/listings.h"
 #include "support/test_program.h"
 
@@ -47,12 +49,6 @@ class RecordingChannel final : public OutputChannel {
     stream += entry;
     if (!operations.empty()) operations.back().push_back(entry);
   }
-};
-
-constexpr ListingChannel::Places kFilePlaces{
-    FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
-    FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
-    FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
 };
 
 struct WordListFixture {
@@ -142,7 +138,7 @@ TEST(ListHeader, ThreeOperations) {
   for (const Case& c : cases) {
     WordListFixture fixture(c.digits);
     RecordingChannel out;
-    ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
+    ListingChannel channel(out, fixture.program.Layer(), kListFilePlaces);
     WriteListHeader(fixture.program, channel);
     EXPECT_EQ(out.stream, std::string(c.line) + "\n\n");
     ASSERT_EQ(out.operations.size(), 3U) << c.digits;
@@ -230,7 +226,7 @@ TEST(EnumerateWords, StepAfterEveryWord) {
 TEST(EnumerateWords, OutputOperationsOfEachWord) {
   WordListFixture fixture("1001023");
   RecordingChannel out;
-  ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
+  ListingChannel channel(out, fixture.program.Layer(), kListFilePlaces);
   int wordCounter = 0;
   EnumerateWords(fixture.program, channel, wordCounter);
 
@@ -282,7 +278,7 @@ TEST(EnumerateWords, RetryRepeatsTheFailedGroupOnly) {
     RecordingChannel out;
     out.failAtOperation = c.operation;
     out.failAtWrite = c.write;
-    ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
+    ListingChannel channel(out, fixture.program.Layer(), kListFilePlaces);
     int wordCounter = 0;
     EnumerateWords(fixture.program, channel, wordCounter);
 
@@ -295,29 +291,34 @@ TEST(EnumerateWords, RetryRepeatsTheFailedGroupOnly) {
     withoutFailed.erase(withoutFailed.begin() + c.operation);
     WordListFixture plain("5511234");
     RecordingChannel reference;
-    ListingChannel referenceChannel(reference, plain.program.Layer(), kFilePlaces);
+    ListingChannel referenceChannel(reference, plain.program.Layer(), kListFilePlaces);
     int referenceCounter = 0;
     EnumerateWords(plain.program, referenceChannel, referenceCounter);
     EXPECT_EQ(withoutFailed, reference.operations) << c.operation;
   }
 }
 
-// Each kind of operation reports its own place when no recovery screen takes
-// the failure.
+// Each kind of operation reports its own place, in the listings' own tables,
+// when no recovery screen takes the failure.
 TEST(WordList, EachOperationFailsAtItsOwnPlace) {
   struct Case {
+    const ListingPlaces& places;
     int operation;  // counted from the header's first part
     const char* address;
   };
   const Case cases[] = {
-      {0, "0001:0002"}, {1, "0001:0003"}, {2, "0001:0004"},
-      {3, "0001:0005"}, {4, "0001:0006"}, {3 + 12, "0001:0007"},
+      {kListFilePlaces, 0, "0001:0002"}, {kListFilePlaces, 1, "0001:0003"},
+      {kListFilePlaces, 2, "0001:0004"}, {kListFilePlaces, 3, "0001:0005"},
+      {kListFilePlaces, 4, "0001:0006"}, {kListFilePlaces, 3 + 12, "0001:0007"},
+      {kPrinterPlaces, 0, "0002:0001"},  {kPrinterPlaces, 1, "0002:0002"},
+      {kPrinterPlaces, 2, "0002:0003"},  {kPrinterPlaces, 3, "0002:0004"},
+      {kPrinterPlaces, 4, "0002:0005"},  {kPrinterPlaces, 3 + 12, "0002:0006"},
   };
   for (const Case& c : cases) {
     WordListFixture fixture("2345678");
     RecordingChannel out;
     out.failAtOperation = c.operation;
-    ListingChannel channel(out, fixture.program.Layer(), kFilePlaces);
+    ListingChannel channel(out, fixture.program.Layer(), c.places);
     int wordCounter = 0;
     EXPECT_THROW(
         {

@@ -3,19 +3,15 @@
 #include <string>
 
 #include "console/line_entry.h"
-#include "listings/word_list.h"
 #include "program.h"
 
 namespace lexiphon {
-namespace {
 
 const ListingPlaces kListFilePlaces{
     FailurePlace::ListFileHeaderFirstPart, FailurePlace::ListFileHeaderSecondPart,
     FailurePlace::ListFileHeaderEmptyLine, FailurePlace::ListFileWordFirstLetters,
     FailurePlace::ListFileWordLastLetters, FailurePlace::ListFileWordLineEnd,
 };
-
-}  // namespace
 
 void ClearMessageLine(Program& program) {
   Console& console = program.console;
@@ -34,15 +30,21 @@ void AskListFileName(Program& program) {
   if (program.listFileName.empty()) program.listFileName = number + ".LST";
 }
 
+void WriteWritingMessage(Program& program) {
+  Console& console = program.console;
+  console.WriteText("Writing to ");
+  console.WriteText(UpperCase(program.listFileName));
+  console.WriteText(".  One minute, please . . .  ");
+}
+
 void ListToFile(Program& program) {
   Console& console = program.console;
   program.failure.activeRecovery = ActiveRecovery::Disk;
   ClearMessageLine(program);
   AskListFileName(program);
   ClearMessageLine(program);
-  console.WriteText("Writing to ");
-  console.WriteText(UpperCase(program.listFileName));
-  console.WriteLine(".  One minute, please . . .  ");
+  WriteWritingMessage(program);
+  console.WriteLine("");
   // A slow disk or device may take a while: the message is seen meanwhile.
   console.Show();
 

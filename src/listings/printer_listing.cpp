@@ -1,25 +1,26 @@
 #include "listings/printer_listing.h"
 
 #include "listings/file_listing.h"
-#include "listings/word_list.h"
 #include "program.h"
 
 namespace lexiphon {
-namespace {
 
-const ListingChannel::Places kPrinterPlaces{
+const ListingPlaces kPrinterPlaces{
     FailurePlace::PrinterHeaderFirstPart, FailurePlace::PrinterHeaderSecondPart,
     FailurePlace::PrinterHeaderEmptyLine, FailurePlace::PrinterWordFirstLetters,
     FailurePlace::PrinterWordLastLetters, FailurePlace::PrinterWordLineEnd,
 };
 
-}  // namespace
+void WriteSendingMessage(Program& program) {
+  program.console.WriteText("Sending output to the printer.  One minute, please . . . ");
+}
 
 void ListToPrinter(Program& program) {
   Console& console = program.console;
   program.failure.activeRecovery = ActiveRecovery::Printer;
   ClearMessageLine(program);
-  console.WriteLine("Sending output to the printer.  One minute, please . . . ");
+  WriteSendingMessage(program);
+  console.WriteLine("");
   // A printer takes its time: the message is seen while it prints.
   console.Show();
 

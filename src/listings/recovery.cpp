@@ -8,6 +8,7 @@
 #include "console/key.h"
 #include "frames/frames.h"
 #include "listings/file_listing.h"
+#include "listings/printer_listing.h"
 #include "program.h"
 
 namespace lexiphon {
@@ -173,9 +174,7 @@ void DiskRecoveryScreen(Program& program) {
     AskListFileName(program);
     ClearMessageLine(program);
   }
-  console.WriteText("Writing to ");
-  console.WriteText(UpperCase(program.listFileName));
-  console.WriteText(".  One minute, please . . .  ");
+  WriteWritingMessage(program);
   console.Show();
   RetryFailedOperation(program.failure);
 }
@@ -190,7 +189,7 @@ void PrinterRecoveryScreen(Program& program) {
 
   RedrawSelectedNumber(program);
   console.MoveCursor(13, 3);
-  console.WriteText("Sending output to the printer.  One minute, please . . . ");
+  WriteSendingMessage(program);
   console.Show();
   RetryFailedOperation(program.failure);
 }
