@@ -169,12 +169,5 @@ TEST(ScreenTexts, ScreenLineOfTheListingReadsWithSingleBlanks) {
   EXPECT_EQ("Screen" + FormatNumber(1) + "of" + FormatNumber(17), "Screen 1 of 17 ");
 }
 
-TEST(ScreenTexts, CaseConversionTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(UpperCase("list.lst"), "LIST.LST");
-  EXPECT_EQ(LowerCase("S"), "s");
-  EXPECT_EQ(UpperCase("\x82z@[`{"), "\x82Z@[`{");
-  EXPECT_EQ(LowerCase("\x90Z@[`{"), "\x90z@[`{");
-}
-
 }  // namespace
 }  // namespace lexiphon

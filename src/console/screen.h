@@ -63,9 +63,5 @@ class Screen {
 
 // The text form of a number: sign place, digits, one trailing blank.
 std::string FormatNumber(std::int16_t number);
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
-// One key's character, as the menu compares it.
-char LowerCase(char character);
 
 }  // namespace lexiphon

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/letter_case.h"
 #include "console/line_entry.h"
 #include "program.h"
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/key.h"
+#include "console/letter_case.h"
 #include "console/line_entry.h"
 #include "frames/frames.h"
 #include "listings/file_listing.h"

@@ -9,7 +9,7 @@
 #include "console/channels/fail.h"
 #include "console/channels/list_file/name_encoding.h"
 #include "console/channels/path_parts.h"
-#include "console/screen.h"
+#include "console/letter_case.h"
 
 namespace lexiphon {
 namespace {
