@@ -77,23 +77,6 @@ TEST(Cp437, AsciiFallbackKeepsTextAndMarksTheRest) {
   EXPECT_EQ(Glyph(127, Charset::Ascii), "?");
 }
 
-TEST(Cp437, Utf8Encoding) {
-  struct {
-    char32_t character;
-    const char* bytes;
-  } const cases[] = {
-      {U'A', "A"},
-      {U'\u00E9', "\xc3\xa9"},
-      {U'\u2550', "\xe2\x95\x90"},
-      {U'\U0001F600', "\xf0\x9f\x98\x80"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    AppendUtf8(out, c.character);
-    EXPECT_EQ(out, c.bytes);
-  }
-}
-
 // Sets LC_ALL for one test and puts the old value back.
 class LocaleVariable : public ::testing::Test {
  protected:
@@ -128,6 +111,10 @@ TEST_F(LocaleVariable, CodesetDecidesTheCharset) {
 TEST_F(LocaleVariable, UninstalledLocaleIsJudgedByItsName) {
   EXPECT_EQ(With("xx_YY.UTF-8"), Charset::Utf8);
   EXPECT_EQ(With("xx_YY.utf8"), Charset::Utf8);
+  EXPECT_EQ(With("xx_YY.UTF-8@euro"), Charset::Utf8);
+  // macOS sends LC_CTYPE=UTF-8 over ssh: a codeset without a locale.
+  EXPECT_EQ(With("UTF-8"), Charset::Utf8);
+  EXPECT_EQ(With("xx_YY"), Charset::Ascii);
   EXPECT_EQ(With("xx_YY.ISO-8859-1"), Charset::Ascii);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace lexiphon {
 namespace {
 
@@ -89,13 +91,14 @@ GlyphTable BuildAsciiTable() {
   return table;
 }
 
-bool NamesUtf8(const char* name) {
-  if (name == nullptr) return false;
-  std::string lower;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c != '-') lower.push_back(static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
+// The codeset that a locale's name gives: "UTF-8" of "en_US.UTF-8@euro";
+// a name without one is taken whole, as macOS's LC_CTYPE=UTF-8 that ssh
+// brings along.
+std::string_view CodesetOfName(std::string_view locale) {
+  if (const std::size_t dot = locale.find('.'); dot != std::string_view::npos) {
+    locale.remove_prefix(dot + 1);
   }
-  return lower.find("utf8") != std::string::npos;
+  return locale.substr(0, locale.find('@'));
 }
 
 // The locale variables as the C library reads them, first one set wins.
@@ -125,25 +128,6 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t character) {
-  auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits)); };
-  if (character < 0x80) {
-    put(character);
-  } else if (character < 0x800) {
-    put(0xC0 | (character >> 6));
-    put(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    put(0xE0 | (character >> 12));
-    put(0x80 | ((character >> 6) & 0x3F));
-    put(0x80 | (character & 0x3F));
-  } else {
-    put(0xF0 | (character >> 18));
-    put(0x80 | ((character >> 12) & 0x3F));
-    put(0x80 | ((character >> 6) & 0x3F));
-    put(0x80 | (character & 0x3F));
-  }
-}
-
 std::string_view Glyph(std::uint8_t byte, Charset charset) {
   static const GlyphTable utf8 = BuildUtf8Table();
   static const GlyphTable ascii = BuildAsciiTable();
@@ -159,7 +143,7 @@ std::string LocaleCodeset() {
   std::string codeset = "ANSI_X3.4-1968";
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     codeset = nl_langinfo(CODESET);
-  } else if (NamesUtf8(LocaleVariable())) {
+  } else if (const char* name = LocaleVariable(); name && IsUtf8Codeset(CodesetOfName(name))) {
     // A UTF-8 locale that is named but not installed: the terminal and the
     // file names behind it are UTF-8 all the same.
     codeset = "UTF-8";
@@ -168,8 +152,6 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
-Charset LocaleCharset() {
-  return NamesUtf8(LocaleCodeset().c_str()) ? Charset::Utf8 : Charset::Ascii;
-}
+Charset LocaleCharset() { return IsUtf8Codeset(LocaleCodeset()) ? Charset::Utf8 : Charset::Ascii; }
 
 }  // namespace lexiphon

@@ -25,9 +25,6 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // since their bytes already stand for control keys.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
 
-// Appends the UTF-8 form of a Unicode character.
-void AppendUtf8(std::string& out, char32_t character);
-
 // The bytes that show one code page 437 byte on a terminal of the charset.
 std::string_view Glyph(std::uint8_t byte, Charset charset);
 

@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/tty/key_sequences.h"
+#include "console/utf8.h"
 
 namespace lexiphon {
 namespace {
@@ -88,42 +89,15 @@ Step DecodeEscape(std::string_view bytes, bool burstOver) {
   return DecodeAlt(bytes, burstOver);
 }
 
-bool IsContinuation(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; }
-
-// Whether the second byte keeps the sequence from being overlong, a
-// surrogate or beyond U+10FFFF.
-bool SecondByteAllowed(std::uint8_t lead, std::uint8_t second) {
-  if (lead == 0xE0) return second >= 0xA0;
-  if (lead == 0xED) return second < 0xA0;
-  if (lead == 0xF0) return second >= 0x90;
-  if (lead == 0xF4) return second < 0x90;
-  return true;
-}
-
-// The length of the sequence that a lead byte starts; 0 for a byte that
-// starts none.
-std::size_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // A typed character beyond ASCII, as the code page 437 byte that shows it;
-// a character that code page 437 lacks is dropped.
-Step DecodeUtf8(std::string_view bytes, bool burstOver) {
-  auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = Utf8Length(lead);
-  if (length == 0) return Skip(1);
-  for (std::size_t i = 1; i < length && i < bytes.size(); ++i) {
-    if (!IsContinuation(bytes[i])) return Skip(1);
-    if (i == 1 && !SecondByteAllowed(lead, static_cast<std::uint8_t>(bytes[1]))) return Skip(1);
-  }
-  if (bytes.size() < length) return burstOver ? Skip(bytes.size()) : NeedMore();
-  char32_t code = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (bytes[i] & 0x3F);
-  std::optional<std::uint8_t> byte = UnicodeToCp437(code);
-  return byte ? Emit(Key::Char(*byte), length) : Skip(length);
+// a character that code page 437 lacks is dropped, and so is a byte that
+// starts no character.
+Step DecodeTypedCharacter(std::string_view bytes, bool burstOver) {
+  const Utf8Step step = DecodeUtf8(bytes);
+  if (step.result == Utf8Result::Invalid) return Skip(1);
+  if (step.result == Utf8Result::Incomplete) return burstOver ? Skip(bytes.size()) : NeedMore();
+  std::optional<std::uint8_t> byte = UnicodeToCp437(step.character);
+  return byte ? Emit(Key::Char(*byte), step.length) : Skip(step.length);
 }
 
 Key SingleByteKey(std::uint8_t c) {
@@ -135,7 +109,7 @@ Key SingleByteKey(std::uint8_t c) {
 Step DecodeStep(std::string_view bytes, bool burstOver) {
   auto c = static_cast<std::uint8_t>(bytes[0]);
   if (c == kEscape) return DecodeEscape(bytes, burstOver);
-  if (c >= 0x80) return DecodeUtf8(bytes, burstOver);
+  if (c >= 0x80) return DecodeTypedCharacter(bytes, burstOver);
   return Emit(SingleByteKey(c), 1);
 }
 

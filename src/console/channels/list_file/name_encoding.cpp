@@ -3,11 +3,11 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace lexiphon {
 namespace {
@@ -15,35 +15,6 @@ namespace {
 bool IsAscii(std::string_view name) {
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsUtf8(const std::string& codeset) {
-  std::string lower;
-  for (char c : codeset) {
-    if (c != '-') lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-  }
-  return lower == "utf8";
-}
-
-// One character of strict UTF-8 at `at`; nothing for a malformed, overlong or
-// surrogate sequence.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return std::nullopt;
-  constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (next & 0x3F);
-  }
-  if (character < kLeast[length] || character > 0x10FFFF ||
-      (character >= 0xD800 && character <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  at += length;
-  return character;
 }
 
 // The C library's conversion between two codesets; nothing when a character
@@ -92,22 +63,23 @@ std::optional<std::string> SystemName(std::string_view programName, const std::s
   if (IsAscii(programName)) return std::string(programName);
   std::string utf8;
   for (char c : programName) AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  if (IsUtf8(codeset)) return utf8;
+  if (IsUtf8Codeset(codeset)) return utf8;
   return Convert(utf8, codeset, "UTF-8");
 }
 
 std::optional<std::string> ProgramName(std::string_view systemName, const std::string& codeset) {
   if (IsAscii(systemName)) return std::string(systemName);
   std::optional<std::string> utf8 =
-      IsUtf8(codeset) ? std::string(systemName) : Convert(systemName, "UTF-8", codeset);
+      IsUtf8Codeset(codeset) ? std::string(systemName) : Convert(systemName, "UTF-8", codeset);
   if (!utf8) return std::nullopt;
   std::string name;
   for (std::size_t at = 0; at < utf8->size();) {
-    std::optional<char32_t> character = NextUtf8(*utf8, at);
-    if (!character) return std::nullopt;
-    std::optional<std::uint8_t> byte = UnicodeToCp437(*character);
+    const Utf8Step step = DecodeUtf8(std::string_view(*utf8).substr(at));
+    if (step.result != Utf8Result::Character) return std::nullopt;
+    std::optional<std::uint8_t> byte = UnicodeToCp437(step.character);
     if (!byte) return std::nullopt;
     name.push_back(static_cast<char>(*byte));
+    at += step.length;
   }
   return name;
 }
