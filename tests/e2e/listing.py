@@ -82,6 +82,41 @@ def at(column: int, text: str) -> str:
     return (" " * (column - 2) + text).ljust(INSIDE)
 
 
+# The disk recovery screen: row 10, then the rows 12 to 17 of each cause that
+# the tests bring about ("" where the cause leaves a row blank).
+DISK_UNABLE = "Unable to write to disk. . . ."
+DISK_WRITE_PROTECT = {
+    12: "The disk has a write-protect tab.",
+    16: "See if you can remove the tab or replace the disk.",
+    17: "Then press <Spacebar> to try again or <Esc> to end the program.",
+}
+DISK_NAME = {
+    12: "You entered an illegal filename or a subdirectory that does not exist.",
+    13: "Or perhaps you named an existing file that is marked as 'read only.'",
+    16: "",
+    17: "Press <Spacebar> to re-enter the file name or <Esc> to end the program.",
+}
+DISK_FULL = {
+    12: "The disk is full or defective.  Try replacing it with another.",
+    13: "Please end the program and start again.",
+    16: "",
+    17: "Press <Esc> to end the program.",
+}
+DISK_UNIDENTIFIED = {
+    12: "We are unable to identify the specific problem.",
+    13: "Please end the program and start again.",
+    16: "",
+    17: "Press <Esc> to end the program.",
+}
+
+
+def disk_screen(cause: dict[int, str]) -> dict[int, str]:
+    """The disk recovery screen's rows for check_rows: row 10 and the cause."""
+    rows = {10: at(4, DISK_UNABLE)}
+    rows.update({row: at(4, text) for row, text in cause.items()})
+    return rows
+
+
 # The printer recovery screen's rows, whatever the printer reports.
 PRINTER_SCREEN = {
     10: at(4, "Unable to use the printer. . . ."),

@@ -14,22 +14,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import Terminal, expect, expect_equal, run, work_directory  # noqa: E402
-from listing import (another, at, check_completion, check_error_heading,  # noqa: E402
-                     check_rows, check_title_row, display, enter_number, expect_bytes,
-                     file_listing, wait_for_question)
+from listing import (DISK_NAME, DISK_WRITE_PROTECT, another, at, check_completion,  # noqa: E402
+                     check_error_heading, check_rows, check_title_row, disk_screen, display,
+                     enter_number, expect_bytes, file_listing, wait_for_question)
 
-UNABLE = "Unable to write to disk. . . ."
-NAME_CAUSE = {
-    12: "You entered an illegal filename or a subdirectory that does not exist.",
-    13: "Or perhaps you named an existing file that is marked as 'read only.'",
-    16: "",
-    17: "Press <Spacebar> to re-enter the file name or <Esc> to end the program.",
-}
-WRITE_PROTECT = {
-    12: "The disk has a write-protect tab.",
-    16: "See if you can remove the tab or replace the disk.",
-    17: "Then press <Spacebar> to try again or <Esc> to end the program.",
-}
 
 
 def prompt(digits):
@@ -51,9 +39,7 @@ def wait_for_recovery(term, output, texts, bell, what):
     screen = term.settle(quiet=0.2)
     expect_equal(bells(output), bell, f"{what}: bells so far", screen)
     check_error_heading(screen, what)
-    rows = {10: at(4, UNABLE)}
-    rows.update({row: at(4, text) for row, text in texts.items()})
-    check_rows(screen, rows, what)
+    check_rows(screen, disk_screen(texts), what)
     expect(not term.cursor().visible, f"{what}: cursor hidden", screen)
     return screen
 
@@ -70,7 +56,7 @@ def missing_directory(term, output, work):
     term.wait_for_text(prompt("5551234"), row=13, column=3)
     term.type("nodir\\x.lst")
     term.press("Enter")
-    screen = wait_for_recovery(term, output, NAME_CAUSE, 1, "missing directory")
+    screen = wait_for_recovery(term, output, DISK_NAME, 1, "missing directory")
 
     # Keys other than Space and Esc are swallowed without a sign.
     term.type("x1")
@@ -110,11 +96,11 @@ def held_lock(term, output, work):
         term.type("d")
         term.wait_for_text(prompt("2345678"), row=13, column=3)
         term.press("Enter")
-        wait_for_recovery(term, output, WRITE_PROTECT, 2, "lock held")
+        wait_for_recovery(term, output, DISK_WRITE_PROTECT, 2, "lock held")
 
         # Still held: the retry fails again and the screen starts afresh.
         term.press("Space")
-        wait_for_recovery(term, output, WRITE_PROTECT, 3, "lock still held")
+        wait_for_recovery(term, output, DISK_WRITE_PROTECT, 3, "lock still held")
 
         holder.kill()
         holder.wait()

@@ -15,28 +15,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import BOX, Terminal, expect_equal, run  # noqa: E402
-from listing import (another, at, check_completion, check_error_heading,  # noqa: E402
-                     check_rows, display, enter_number, expect_bytes, file_listing,
-                     wait_for_question)
+from listing import (DISK_FULL, DISK_UNIDENTIFIED, DISK_WRITE_PROTECT, another, at,  # noqa: E402
+                     check_completion, check_error_heading, check_rows, disk_screen, display,
+                     enter_number, expect_bytes, file_listing, wait_for_question)
 
 MARK = "LEXIPHON_E2E_NAMESPACE"
-WRITE_PROTECT = {
-    12: "The disk has a write-protect tab.",
-    16: "See if you can remove the tab or replace the disk.",
-    17: "Then press <Spacebar> to try again or <Esc> to end the program.",
-}
-DISK_FULL = {
-    12: "The disk is full or defective.  Try replacing it with another.",
-    13: "Please end the program and start again.",
-    16: "",
-    17: "Press <Esc> to end the program.",
-}
-UNIDENTIFIED = {
-    12: "We are unable to identify the specific problem.",
-    13: "Please end the program and start again.",
-    16: "",
-    17: "Press <Esc> to end the program.",
-}
 SEED = b"o" * 100
 PAGES = 5  # what the list file may take on the full disk: less than 27045 bytes
 
@@ -95,9 +78,7 @@ def wait_for_recovery(term, output, texts, bell, what):
     screen = term.settle(quiet=0.2)
     expect_equal(bells(output), bell, f"{what}: bells so far", screen)
     check_error_heading(screen, what)
-    rows = {10: at(4, "Unable to write to disk. . . .")}
-    rows.update({row: at(4, text) for row, text in texts.items()})
-    check_rows(screen, rows, what)
+    check_rows(screen, disk_screen(texts), what)
     return screen
 
 
@@ -106,7 +87,7 @@ def read_only(term, output, disk):
     term.type("d")
     term.wait_for_text("Select a file name", row=13, column=3)
     term.press("Enter")
-    wait_for_recovery(term, output, WRITE_PROTECT, 1, "read-only disk")
+    wait_for_recovery(term, output, DISK_WRITE_PROTECT, 1, "read-only disk")
     expect_equal(sorted(os.listdir(disk)), ["full"], "nothing created on the read-only disk")
 
     mount("-o", "remount,bind,rw", str(disk))
@@ -130,9 +111,9 @@ def disk_full(term, output, disk, room):
 
     # The full disk closed the file: the retried write finds it closed.
     term.press("Space")
-    wait_for_recovery(term, output, UNIDENTIFIED, 3, "write after the full disk")
+    wait_for_recovery(term, output, DISK_UNIDENTIFIED, 3, "write after the full disk")
     term.press("Space")
-    wait_for_recovery(term, output, UNIDENTIFIED, 4, "again after the full disk")
+    wait_for_recovery(term, output, DISK_UNIDENTIFIED, 4, "again after the full disk")
 
     term.escape()
     expect_equal(term.exit_status(timeout=10), 0, "exit status after Esc")

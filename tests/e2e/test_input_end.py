@@ -22,15 +22,15 @@ from typing import Callable, Optional
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import Terminal, expect, expect_equal, run  # noqa: E402
-from listing import (QUESTION, at, expect_bytes, file_listing, frame_row,  # noqa: E402
-                     words)
+from listing import (DISK_NAME, QUESTION, at, expect_bytes, file_listing,  # noqa: E402
+                     frame_row, words)
 from test_signals import UNIDENTIFIED, ListFifo, break_off  # noqa: E402
 
 REPORT = "Input past end of file in line 0 of module LEXIPHON at address 0000:0001"
 CPU_LIMIT = 0.1
 PROMPT = at(3, "Please type in the phone number:")
 NAME_PROMPT = "Select a file name  (<Enter> = 555-1234.LST):  "
-NAME_CAUSE = at(4, "You entered an illegal filename or a subdirectory that does not exist.")
+NAME_CAUSE = at(4, DISK_NAME[12])
 
 
 @dataclass

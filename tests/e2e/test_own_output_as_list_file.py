@@ -10,13 +10,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import Terminal, expect, expect_equal, redirected, run, work_directory  # noqa: E402
-from listing import PRINTER_SCREEN, at, check_rows  # noqa: E402
+from listing import DISK_WRITE_PROTECT, PRINTER_SCREEN, check_rows, disk_screen  # noqa: E402
 
 HEADER = b"Here are the 729 words"
-WRITE_PROTECT = {10: at(4, "Unable to write to disk. . . ."),
-                 12: at(4, "The disk has a write-protect tab."),
-                 16: at(4, "See if you can remove the tab or replace the disk."),
-                 17: at(4, "Then press <Spacebar> to try again or <Esc> to end the program.")}
+WRITE_PROTECT = disk_screen(DISK_WRITE_PROTECT)
 
 
 def screen_into_list_file(binary: str, folder: Path) -> None:

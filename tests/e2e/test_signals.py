@@ -47,15 +47,15 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (BOX, RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
                      expect_modes_restored, run, under_strace)
-from listing import (at, display, enter_number, file_listing, frame_row,  # noqa: E402
-                     printout, words)
+from listing import (DISK_UNIDENTIFIED, at, display, enter_number, file_listing,  # noqa: E402
+                     frame_row, printout, words)
 
 DIGITS = "5552345"
 LISTING = file_listing(DIGITS)
 LISTING_WORDS = words(DIGITS)
 PIPE_BYTES = 4096
 WRITING = at(3, "Writing to LIST.LST.  One minute, please . . .")
-UNIDENTIFIED = at(4, "We are unable to identify the specific problem.")
+UNIDENTIFIED = at(4, DISK_UNIDENTIFIED[12])
 
 
 class ListFifo:
