@@ -75,10 +75,13 @@ import sys
 import tempfile
 import time
 import traceback
+from concurrent.futures import ThreadPoolExecutor
 from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable, Iterable, Iterator, Mapping, Optional
+from typing import Callable, Iterable, Iterator, Mapping, Optional, TypeVar
+
+T = TypeVar("T")
 
 ROWS = 25
 COLUMNS = 80
@@ -678,6 +681,29 @@ def redirected(binary: str, directory: Path, redirection: str) -> str:
     """A program of the same name in directory that runs the real one with a
     shell redirection: a descriptor closed (1>&-), an output appended to a file."""
     return _wrapper(binary, directory, f"{shlex.quote(str(Path(binary).resolve()))} {redirection}")
+
+
+def side_by_side(cases: Iterable[tuple[str, Callable[[], T]]]) -> list[T]:
+    """Runs the named cases all at once, each in a thread of its own, so that
+    their waits (the title pause above all) overlap; returns their results in
+    order. Once every case has ended, fails with each failure under its
+    case's name: one case's failure neither stops nor hides the others'."""
+    cases = list(cases)
+
+    def attempt(case):
+        name, body = case
+        try:
+            return body(), None
+        except AssertionError as failure:
+            return None, f"{name}: {failure}"
+        except Exception:  # a broken case or harness fails too, with its trace
+            return None, f"{name}: {traceback.format_exc()}"
+
+    with ThreadPoolExecutor(max(len(cases), 1)) as pool:
+        outcomes = list(pool.map(attempt, cases))
+    failures = [failure for _, failure in outcomes if failure]
+    expect(not failures, "\n\n".join(failures))
+    return [result for result, _ in outcomes]
 
 
 def expect(condition: bool, message: str, screen: Optional[Screen] = None) -> None:

@@ -9,7 +9,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, side_by_side  # noqa: E402
 
 NOTICE = "LEXIPHON, the telephone word lister,"
 
@@ -61,13 +61,15 @@ def check_break_in_file_name(term):
     expect_equal(sorted(p.name for p in term.cwd.glob("*.LST")), [], "list files made")
 
 
+def session(binary, check):
+    with Terminal(binary) as term:
+        type_ahead(term)
+        check(term)
+
+
 def test(binary):
-    # Both wait out the title pause at the same time.
-    with Terminal(binary) as elsewhere, Terminal(binary) as entry:
-        type_ahead(elsewhere)
-        type_ahead(entry)
-        check_keys_elsewhere(elsewhere)
-        check_break_in_file_name(entry)
+    side_by_side((check.__name__, lambda check=check: session(binary, check))
+                 for check in (check_keys_elsewhere, check_break_in_file_name))
 
 
 if __name__ == "__main__":

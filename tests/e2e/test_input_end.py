@@ -15,13 +15,12 @@ from __future__ import annotations
 
 import re
 import sys
-from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Callable, Optional
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, side_by_side  # noqa: E402
 from listing import (DISK_NAME, QUESTION, at, expect_bytes, file_listing,  # noqa: E402
                      frame_row, words)
 from test_signals import UNIDENTIFIED, ListFifo, break_off  # noqa: E402
@@ -123,22 +122,17 @@ def one(term: Terminal, case: Case, fifo: Optional[ListFifo]) -> float:
 def test(binary):
     terms = [Terminal(binary, stdin=case.keys, after="times > times.txt") for case in CASES]
 
-    def run_case(index):
-        term, case = terms[index], CASES[index]
+    def run_case(term, case):
         fifo = ListFifo(term.dir) if case.fifo else None
         try:
             with term:
                 return f"{case.name}: {one(term, case, fifo):.2f}s of processor time"
-        except AssertionError as failure:
-            return failure
         finally:
             if fifo is not None:
                 fifo.close()
 
-    with ThreadPoolExecutor(len(CASES)) as pool:
-        results = list(pool.map(run_case, range(len(CASES))))
-    failures = [str(r) for r in results if isinstance(r, AssertionError)]
-    expect(not failures, "\n\n".join(failures))
+    results = side_by_side((case.name, lambda term=term, case=case: run_case(term, case))
+                           for term, case in zip(terms, CASES))
     for line in results:
         print(line)
 

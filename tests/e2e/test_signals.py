@@ -41,12 +41,11 @@ import sys
 import tempfile
 import termios
 import time
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (BOX, RECORD_MODES, Terminal, expect, expect_equal,  # noqa: E402
-                     expect_modes_restored, run, under_strace)
+                     expect_modes_restored, run, side_by_side, under_strace)
 from listing import (DISK_UNIDENTIFIED, at, display, enter_number, file_listing,  # noqa: E402
                      frame_row, printout, words)
 
@@ -335,9 +334,7 @@ def test(binary):
                       env={"LEXIPHON_LPT1": "LIST.LST"} if case is printer else None)
              for case, _ in cases]
 
-    def one(index):
-        case, argument = cases[index]
-        term = terms[index]
+    def one(case, argument, term):
         fifo = ListFifo(term.dir)
         try:
             with term:
@@ -345,18 +342,15 @@ def test(binary):
                     case(term, fifo, argument)
                 finally:
                     kill_leftovers(term)
-            return None
-        except AssertionError as failure:
-            return f"{case.__name__} {argument}: {failure}"
         finally:
             fifo.close()
 
     try:
-        with ThreadPoolExecutor(len(cases)) as pool:
-            failures = [f for f in pool.map(one, range(len(cases))) if f]
+        side_by_side((f"{case.__name__} {argument}",
+                      lambda case=case, argument=argument, term=term: one(case, argument, term))
+                     for (case, argument), term in zip(cases, terms))
     finally:
         shutil.rmtree(wrappers, ignore_errors=True)
-    expect(not failures, "\n\n".join(failures))
 
 
 if __name__ == "__main__":
