@@ -26,7 +26,6 @@ import os
 import signal
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -64,6 +63,9 @@ class Side:
     def __enter__(self) -> "Side":
         for term in self.all:
             term.start()
+        # What each program sends: a comparison waits until none sends more,
+        # and the reference's repaint has come.
+        self.outputs = [term.record_output() for term in self.all]
         self.reference_pid = self.reference.program_pid()
         return self
 
@@ -79,32 +81,51 @@ class Side:
         for term in self.all:
             term.wait_until(shows, timeout, what)
 
-    def compare(self, what: str, still=None, repaint: bool = True) -> None:
-        """Both screens against the reference, painted afresh first."""
+    def sent(self) -> list[int]:
+        """How many bytes each program has sent so far."""
+        return [path.stat().st_size if path.exists() else 0 for path in self.outputs]
+
+    def compare(self, what: str, still=None, repaint: bool = True, timeout: float = 10) -> None:
+        """Both screens against the reference, painted afresh first: once the
+        repaint has come and no program sends more, as soon as the three
+        agree; the last disagreement when they never do."""
         if repaint:
+            before = self.sent()[2]
             os.kill(self.reference_pid, signal.SIGWINCH)
-            time.sleep(0.1)
-        # Settled side by side: the three quiet spells overlap.
-        with ThreadPoolExecutor(len(self.all)) as pool:
-            screens = list(pool.map(lambda term: term.settle(quiet=0.3), self.all))
-        if still is not None:  # a timed screen must not have moved on meanwhile
-            for screen in screens:
-                expect(still(screen), f"{what}: moved on before the comparison", screen)
-        reference = screens[2]
+            self.reference.wait_for(lambda: self.sent()[2] > before, timeout,
+                                    f"{what}: the reference's repaint")
+        deadline = time.monotonic() + timeout
+        while True:
+            sent = self.sent()
+            screens = [term.screen() for term in self.all]
+            cursors = [term.cursor() for term in self.all]
+            found = self.problems(what, screens, cursors, still)
+            if not found and self.sent() == sent:
+                return
+            if time.monotonic() > deadline:
+                expect(not found, "\n".join(found))
+            time.sleep(0.02)
+
+    def problems(self, what: str, screens: list[Screen], cursors: list, still) -> list[str]:
+        """What keeps the two screens from being the reference's."""
+        found = []
+        reference, theirs = screens[2], cursors[2]
         for screen in screens:
-            expect(all(cell.bg is not None for row in screen.cells[:25] for cell in row[:80]),
-                   f"{what}: a cell shows the terminal's default background", screen)
-        for term, screen, name, blanks in ((self.erasing, screens[0], "tmux-256color", False),
-                                           (self.writing, screens[1], "screen", True)):
-            cursor = term.cursor()
-            found = differences(screen, reference, blanks, cursor)
-            expect(not found, f"{what}, TERM={name}: "
-                   + "; ".join(found[:8]) + f"\n{screen.dump()}\nreference:\n"
-                   + reference.dump())
-            theirs = self.reference.cursor()
-            expect(cursor.visible == theirs.visible and
-                   (not cursor.visible or (cursor.row, cursor.column) == (theirs.row, theirs.column)),
-                   f"{what}, TERM={name}: cursor {cursor} instead of {theirs}", screen)
+            if still is not None and not still(screen):  # a timed screen moved on
+                found.append(f"{what}: moved on before the comparison\n{screen.dump()}")
+            if not all(cell.bg is not None for row in screen.cells[:25] for cell in row[:80]):
+                found.append(f"{what}: a cell shows the terminal's default background\n"
+                             + screen.dump())
+        for screen, cursor, name, blanks in ((screens[0], cursors[0], "tmux-256color", False),
+                                             (screens[1], cursors[1], "screen", True)):
+            cells = differences(screen, reference, blanks, cursor)
+            if cells:
+                found.append(f"{what}, TERM={name}: " + "; ".join(cells[:8])
+                             + f"\n{screen.dump()}\nreference:\n{reference.dump()}")
+            if cursor.visible != theirs.visible or \
+                    (cursor.visible and (cursor.row, cursor.column) != (theirs.row, theirs.column)):
+                found.append(f"{what}, TERM={name}: cursor {cursor} instead of {theirs}")
+        return found
 
 
 def enter_digits(side: Side, digits: str) -> None:
