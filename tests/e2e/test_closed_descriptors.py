@@ -13,7 +13,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, redirected, run, work_directory  # noqa: E402
+from harness import (Terminal, expect, expect_equal, redirected, run, side_by_side,  # noqa: E402
+                     work_directory)
 from listing import expect_bytes, file_listing  # noqa: E402
 
 REPORT = "Input past end of file in line 0 of module LEXIPHON at address 0000:0001"
@@ -54,11 +55,16 @@ def error_output_closed(binary: str, folder: Path) -> None:
                      "the list file with the error output closed")
 
 
-def test(binary):
+def in_own_folder(binary: str, case) -> None:
+    """The case with its wrapper in a folder of its own: the wrappers of
+    cases side by side bear the same name."""
     with work_directory("lexiphon-closed-") as folder:
-        keyboard_closed(binary, folder)
-        screen_closed(binary, folder)
-        error_output_closed(binary, folder)
+        case(binary, folder)
+
+
+def test(binary):
+    side_by_side((case.__name__, lambda case=case: in_own_folder(binary, case))
+                 for case in (keyboard_closed, screen_closed, error_output_closed))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import Terminal, expect, expect_equal, redirected, run, work_directory  # noqa: E402
+from harness import (Terminal, expect, expect_equal, redirected, run, side_by_side,  # noqa: E402
+                     work_directory)
 from listing import DISK_WRITE_PROTECT, PRINTER_SCREEN, check_rows, disk_screen  # noqa: E402
 
 HEADER = b"Here are the 729 words"
@@ -53,11 +54,17 @@ def errors_into_printer_file(binary: str, folder: Path) -> None:
         expect_equal((term.dir / "OUT.PRN").read_bytes(), b"", "the printer's file")
 
 
-def test(binary):
+def in_own_folder(binary: str, case) -> None:
+    """The case with its wrapper in a folder of its own: the wrappers of
+    cases side by side bear the same name."""
     with work_directory("lexiphon-own-output-") as folder:
-        screen_into_list_file(binary, folder)
-        errors_into_list_file(binary, folder)
-        errors_into_printer_file(binary, folder)
+        case(binary, folder)
+
+
+def test(binary):
+    side_by_side((case.__name__, lambda case=case: in_own_folder(binary, case))
+                 for case in (screen_into_list_file, errors_into_list_file,
+                              errors_into_printer_file))
 
 
 if __name__ == "__main__":
