@@ -19,7 +19,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "e2e"))
-from harness import Terminal, expect, expect_equal, run  # noqa: E402
+from harness import Terminal, expect, expect_equal, run, side_by_side  # noqa: E402
 from listing import enter_number, expect_bytes, printout, wait_for_question  # noqa: E402
 from private_cups import PrivateCups, skip_unless_cupsd  # noqa: E402
 from stall_proxy import StallProxy  # noqa: E402
@@ -83,13 +83,18 @@ def esc_with_server_stopped(term: Terminal, cups: PrivateCups) -> None:
     expect_equal(len(cups.pending_jobs("office")), 1, "the job left with the server stopped")
 
 
-def test(binary: str) -> None:
-    skip_unless_cupsd()
+def on_own_server(binary: str, ending) -> None:
+    """A session that loses its job's answer, on a server of its own: one
+    case stops its server, which would stall the others' queues."""
     with PrivateCups() as cups:
         cups.add_queue("office", default=True)
-        lost_creation(binary, cups, lambda term: space_prints_once(term, cups))
-        lost_creation(binary, cups, lambda term: esc_ends(term, cups))
-        lost_creation(binary, cups, lambda term: esc_with_server_stopped(term, cups))
+        lost_creation(binary, cups, lambda term: ending(term, cups))
+
+
+def test(binary: str) -> None:
+    skip_unless_cupsd()
+    side_by_side((ending.__name__, lambda ending=ending: on_own_server(binary, ending))
+                 for ending in (space_prints_once, esc_ends, esc_with_server_stopped))
 
 
 if __name__ == "__main__":
