@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "console/program_end.h"
 #include "support/failure_number.h"
 #include "support/fake_host.h"
 #include "support/listings.h"
@@ -127,6 +128,29 @@ TEST(ListFileBlocks, ClosingTwiceAndWritingWhenClosed) {
   }
   // Only the two openings' letters.
   EXPECT_EQ(host.Bytes("/X"), "aa");
+}
+
+// The signal handler asks whether a list file is open: while one is, only
+// the first request to end the program counts.
+TEST(ListFileBlocks, TheProgramKnowsWhileTheFileIsOpen) {
+  FakeHost host;
+  host.SetCapacity(600);
+  {
+    ListFile file(host);
+    EXPECT_FALSE(ListFileIsOpen());
+    file.Open("x");
+    EXPECT_TRUE(ListFileIsOpen());
+    file.Close();
+    EXPECT_FALSE(ListFileIsOpen());
+    file.Open("y");
+    // The second block does not fit: the full disk closes the file.
+    EXPECT_EQ(testing::FailureNumber([&] { file.WriteText(std::string(1100, 'y')); }), 61);
+    EXPECT_FALSE(ListFileIsOpen());
+    file.Open("z");
+    EXPECT_TRUE(ListFileIsOpen());
+  }
+  // Closed by the end of the program.
+  EXPECT_FALSE(ListFileIsOpen());
 }
 
 // --- The append position ---------------------------------------------------

@@ -6,6 +6,7 @@ namespace lexiphon {
 namespace {
 
 volatile std::sig_atomic_t gPendingTermination = 0;
+volatile std::sig_atomic_t gListFileOpen = 0;
 
 }  // namespace
 
@@ -18,5 +19,9 @@ int TakeTermination() {
   gPendingTermination = 0;
   return signal;
 }
+
+void NoteListFileOpen(bool open) { gListFileOpen = open ? 1 : 0; }
+
+bool ListFileIsOpen() { return gListFileOpen != 0; }
 
 }  // namespace lexiphon

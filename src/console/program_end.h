@@ -11,6 +11,8 @@
 // | InputEnded           | Console waits, when no key can come         | the driver: FatalReport (62)   |
 // | TerminationRequested | the terminal's wait loop and the host's     | RunProgram: channels closed,   |
 // |                      | blocking calls, after SIGTERM/HUP/INT/QUIT  | then main re-raises it         |
+// |                      | (the first of them: while a list file is    |                                |
+// |                      | open the handler absorbs the others)        |                                |
 // | ProgramEnd           | CloseAllChannels, FatalReport,              | RunProgram: exit status 0      |
 // |                      | EndAfterBreak                               |                                |
 // clang-format on
@@ -40,5 +42,13 @@ int PendingTermination();
 void NoteTermination(int signal);
 // What came, for the wait loop that acts on it; clears it.
 int TakeTermination();
+
+// Whether a list file is open. While one is, a termination signal after the
+// first is absorbed instead of ending the program at once, so that nothing
+// but SIGKILL leaves the file half written: the program ends by the first
+// once the file is written and closed. Set by the list file; read by the
+// signal handler, so async-signal-safe.
+void NoteListFileOpen(bool open);
+bool ListFileIsOpen();
 
 }  // namespace lexiphon

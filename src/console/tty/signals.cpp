@@ -83,9 +83,13 @@ void DieBySignal(int signal) {
 }
 
 void OnTermination(int signal) {
-  // A second request while the first still waits for the program to reach a
-  // wait (it may be blocked in a write) is not left waiting.
   if (PendingTermination() != 0) {
+    // The list file is let finish: the first request is acted on once it is
+    // written and closed. (Closing a terminal sends two hang-ups: the
+    // shell's and the kernel's.)
+    if (ListFileIsOpen()) return;
+    // A second request while the first still waits for the program to
+    // reach a wait (it may be blocked in a write) is not left waiting.
     DieBySignal(signal);
     return;
   }

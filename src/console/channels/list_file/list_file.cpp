@@ -9,6 +9,7 @@
 #include "console/channels/fail.h"
 #include "console/channels/list_file/file_names.h"
 #include "console/channels/list_file/list_file_opening.h"
+#include "console/program_end.h"
 
 namespace lexiphon {
 namespace {
@@ -47,7 +48,7 @@ void ListFile::Open(std::string_view name) {
   device_ = opened.stream;
   port_ = device_ && host_.PrinterStatus(file_).Ok();
   if (!device_) stored_.reserve(kStoredRoom);
-  state_ = State::Open;
+  SetState(State::Open);
 }
 
 // A block goes to the disk when it is full and one more byte comes, so that
@@ -158,13 +159,13 @@ void ListFile::CloseFile() {
   const int file = file_;
   const int directory = std::exchange(createdIn_, -1);
   Forget();
-  state_ = State::Closed;
+  SetState(State::Closed);
   // The bytes are on the disk: a failure now is reported, but a retried
   // closing has nothing left to store.
   const SystemError closing = host_.Close(file);
   if (directory >= 0) host_.Close(directory);
   if (closing != 0) {
-    if (IsDiskFull(closing)) state_ = State::Lost;
+    if (IsDiskFull(closing)) SetState(State::Lost);
     Fail(StoringError(closing));
   }
 }
@@ -172,7 +173,7 @@ void ListFile::CloseFile() {
 void ListFile::CloseDevice() {
   const int file = file_;
   Forget();
-  state_ = State::Closed;
+  SetState(State::Closed);
   if (SystemError closing = host_.Close(file); closing != 0) Fail(StoringError(closing));
 }
 
@@ -181,8 +182,14 @@ void ListFile::CloseDevice() {
 void ListFile::LoseBytes() {
   host_.Close(file_);
   Forget();
-  state_ = State::Lost;
+  SetState(State::Lost);
   Fail(errors::kDiskFull);
+}
+
+// While the file is open, no signal but the first can end the program.
+void ListFile::SetState(State state) {
+  state_ = state;
+  NoteListFileOpen(state == State::Open);
 }
 
 void ListFile::Forget() {

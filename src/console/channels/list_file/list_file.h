@@ -14,6 +14,10 @@
 // failed sends only what it had not taken yet. One that takes nothing for
 // 10 seconds is a drive that is not ready (71), so that a reader that
 // stopped reading never holds the program for good.
+//
+// While the file is open, a termination signal after the first cannot end
+// the program (program_end.h): it ends by the first once the file is
+// written and closed.
 #pragma once
 
 #include <algorithm>
@@ -96,6 +100,7 @@ class ListFile final : public OutputChannel {
   void CloseFile();
   void CloseDevice();
   [[noreturn]] void LoseBytes();
+  void SetState(State state);
   void Forget();
 
   Host& host_;
