@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "session_frames.h"
+#include "support/session_frames.h"
 
 struct screen;
 
 namespace lexiphon::bench {
+
+using testing::Frame;
 
 // One ncurses screen on an 80 x 25 terminal of the given type, writing to a
 // file. Its scrolling optimiser is on (idlok), so that it may shift rows as

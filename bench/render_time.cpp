@@ -21,10 +21,15 @@
 
 #include "console/tty/renderer.h"
 #include "ncurses_player.h"
-#include "session_frames.h"
 #include "support/fake_terminal.h"
+#include "support/session_frames.h"
 
 namespace lexiphon::bench {
+
+using testing::Frame;
+using testing::kScreenAndDiskKeys;
+using testing::RecordSession;
+
 namespace {
 
 constexpr int kDefaultRounds = 200;

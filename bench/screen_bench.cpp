@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "console/tty/renderer.h"
-#include "session_frames.h"
+#include "support/session_frames.h"
 
 namespace lexiphon::bench {
+
+using testing::Frame;
+using testing::RecordSession;
+
 namespace {
 
 void BM_WriteTextTwelveCharacters(benchmark::State& state) {

@@ -20,10 +20,17 @@
 #include "console/tty/terminal.h"
 #include "ncurses_player.h"
 #include "pty_session.h"
-#include "session_frames.h"
 #include "support/fake_terminal.h"
+#include "support/session_frames.h"
 
 namespace lexiphon::bench {
+
+using testing::ChangedCellBytes;
+using testing::Frame;
+using testing::kSessionKeys;
+using testing::RecordSession;
+using testing::RenderFrames;
+
 namespace {
 
 constexpr double kSessionTarget = 0.75;  // of ncurses' bytes

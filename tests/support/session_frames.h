@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/tty/renderer.h"
 
-namespace lexiphon::bench {
+namespace lexiphon::testing {
 
 struct Frame {
   std::string label;
@@ -40,4 +40,4 @@ std::vector<std::string> RenderFrames(const std::vector<Frame>& frames, Terminal
 // for the first frame).
 std::size_t ChangedCellBytes(const Screen* before, const Screen& after);
 
-}  // namespace lexiphon::bench
+}  // namespace lexiphon::testing

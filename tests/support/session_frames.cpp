@@ -1,4 +1,4 @@
-#include "session_frames.h"
+#include "support/session_frames.h"
 
 #include <deque>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "program.h"
 #include "session/driver.h"
 
-namespace lexiphon::bench {
+namespace lexiphon::testing {
 namespace {
 
 class RecordingDevice final : public ConsoleDevice {
@@ -135,4 +135,4 @@ std::size_t ChangedCellBytes(const Screen* before, const Screen& after) {
   return bytes;
 }
 
-}  // namespace lexiphon::bench
+}  // namespace lexiphon::testing
