@@ -66,15 +66,19 @@ std::vector<Frame> Frames() {
   return frames;
 }
 
-// Whether a strict terminal shows every frame exactly after the bytes.
+// Whether a strict terminal shows every frame exactly after the bytes, both
+// where shifts bring in lines in the pen's background and in the default's.
 bool Exact(const std::vector<Frame>& frames, const std::vector<std::string>& bytes) {
-  testing::FakeTerminal terminal;
   bool exact = true;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    terminal.Feed(bytes[i]);
-    if (!terminal.errors.empty() || !terminal.Differences(frames[i].screen, kScreenRows).empty()) {
-      std::printf("FAIL: %s not shown exactly\n", frames[i].label.c_str());
-      exact = false;
+  for (bool linesInDefaultColours : {false, true}) {
+    testing::FakeTerminal terminal({.linesInDefaultColours = linesInDefaultColours});
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      terminal.Feed(bytes[i]);
+      if (!terminal.errors.empty() ||
+          !terminal.Differences(frames[i].screen, kScreenRows).empty()) {
+        std::printf("FAIL: %s not shown exactly\n", frames[i].label.c_str());
+        exact = false;
+      }
     }
   }
   return exact;

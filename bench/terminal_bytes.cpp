@@ -53,12 +53,11 @@ TerminalTraits TraitsFor(const char* term) {
   return SettingsFromEnvironment().traits;
 }
 
-// The frames that a strict terminal, erasing as the traits say, does not
-// show exactly after the renderer's bytes for them.
+// The frames that a strict terminal of the kind does not show exactly after
+// the renderer's bytes for them.
 std::vector<std::string> Inexact(const std::vector<Frame>& frames,
-                                 const std::vector<std::string>& bytes, bool erase) {
-  testing::FakeTerminal::Options options;
-  options.eraseInBackground = erase;
+                                 const std::vector<std::string>& bytes,
+                                 testing::FakeTerminal::Options options) {
   testing::FakeTerminal terminal(options);
   std::vector<std::string> inexact;
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -143,16 +142,25 @@ int Run(const std::string& program) {
                 replay.size());
     good = false;
   }
-  for (const auto& [erase, bytes] : {std::pair{true, ours}, std::pair{false, plain}}) {
-    for (const std::string& label : Inexact(frames, bytes, erase)) {
-      std::printf("FAIL: %s not shown exactly %s\n", label.c_str(), erase ? "(bce)" : "(no bce)");
+  struct Kind {
+    const char* name;
+    const std::vector<std::string>& bytes;
+    testing::FakeTerminal::Options options;
+  } const kinds[] = {{"bce", ours, {}},
+                     {"bce, lines brought in by shifts in the default colours",
+                      ours,
+                      {.linesInDefaultColours = true}},
+                     {"no bce", plain, {.eraseInBackground = false}}};
+  for (const Kind& kind : kinds) {
+    for (const std::string& label : Inexact(frames, kind.bytes, kind.options)) {
+      std::printf("FAIL: %s not shown exactly (%s)\n", label.c_str(), kind.name);
       good = false;
     }
   }
   if (good) {
     std::printf(
         "the program's bytes are its frames' replayed here; every frame shows exactly, "
-        "with and without bce\n");
+        "with and without bce, and where shifts bring in lines in the default colours\n");
   }
   return good ? 0 : 1;
 }

@@ -343,12 +343,12 @@ TEST(PaintTargetTest, LimitsGiveUpOnlyDearerWays) {
       EXPECT_TRUE(ShowsTarget(target, sent.picture, c.spot)) << "limit " << limit;
     }
 
-    const std::size_t least = target.LeastToPaint(c.picture, erasing.characters);
+    const std::size_t least = target.LeastToPaint(c.picture, erasing);
     ASSERT_LE(least, cost);
     for (std::size_t limit :
          {std::size_t{0}, least / 2, least - std::min<std::size_t>(least, 1), least, least + 1,
           static_cast<std::size_t>(edits.Pick(0, static_cast<int>(cost)))}) {
-      const std::size_t counted = target.LeastToPaint(c.picture, erasing.characters, limit);
+      const std::size_t counted = target.LeastToPaint(c.picture, erasing, limit);
       if (limit >= least) {
         EXPECT_EQ(counted, least) << "limit " << limit;
       } else {

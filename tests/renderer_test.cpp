@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -14,8 +15,10 @@
 #include "console/screen.h"
 #include "console/tty/painter.h"
 #include "console/tty/row_shifts.h"
+#include "console/tty/terminal.h"
 #include "support/fake_terminal.h"
 #include "support/screens.h"
+#include "support/session_frames.h"
 
 namespace lexiphon {
 namespace {
@@ -39,6 +42,22 @@ FakeTerminal::Options Erasing(bool inBackground) {
   options.eraseInBackground = inBackground;
   return options;
 }
+
+// The terminals the renderer meets, as the strict fake plays them: one that
+// fills erased cells and the lines a shift brings in with the current
+// background (xterm), one that fills those lines with its own colours though
+// it erases in the background (kitty), and one that erases in its own
+// colours (GNU screen), where the renderer erases nothing.
+struct TerminalKind {
+  const char* name;
+  bool erase;  // what the renderer is told
+  FakeTerminal::Options options;
+};
+const TerminalKind kTerminalKinds[] = {
+    {"xterm", true, {}},
+    {"kitty", true, {.linesInDefaultColours = true}},
+    {"GNU screen", false, {.eraseInBackground = false}},
+};
 
 std::size_t Count(std::string_view haystack, std::string_view needle) {
   std::size_t count = 0;
@@ -170,16 +189,20 @@ TEST_F(RendererTest, ResizePaintsEverythingAgain) {
 
 // In a window larger than the screen the cells around it show the
 // terminal's own default colours on every screen, whatever its erases fill
-// with: where the program erases in the background (xterm), where it does
-// not and the terminal fills with its defaults (GNU screen), and where it
-// does not though the terminal fills with the background (st). The same
-// after the window grows.
+// with: where the program erases in the background (xterm, and kitty, whose
+// shifts bring in its defaults), where it does not and the terminal fills
+// with its defaults (GNU screen), and where it does not though the terminal
+// fills with the background (st). The same after the window grows.
 TEST_F(RendererTest, CellsOutsideTheScreenKeepTheDefaultColours) {
   struct Mode {
     const char* name;
     bool erase;
     bool terminalFillsInBackground;
-  } const modes[] = {{"xterm", true, true}, {"GNU screen", false, false}, {"st", false, true}};
+    bool linesInDefaultColours;
+  } const modes[] = {{"xterm", true, true, false},
+                     {"kitty", true, true, true},
+                     {"GNU screen", false, false, false},
+                     {"st", false, true, false}};
   Screen cleared;
   cleared.MoveCursor(5, 1);
   cleared.WriteText("\xd5" + std::string(77, '\xcd') + "\xb8");
@@ -192,8 +215,10 @@ TEST_F(RendererTest, CellsOutsideTheScreenKeepTheDefaultColours) {
     for (bool grows : {false, true}) {
       SCOPED_TRACE(std::string(mode.name) + (grows ? ", growing from 80 x 25" : ", 100 x 30"));
       Renderer r(Traits(mode.erase));
-      FakeTerminal t(FakeTerminal::Options{grows ? 25 : 30, grows ? 80 : 100, true,
-                                           mode.terminalFillsInBackground});
+      FakeTerminal t(FakeTerminal::Options{.rows = grows ? 25 : 30,
+                                           .columns = grows ? 80 : 100,
+                                           .eraseInBackground = mode.terminalFillsInBackground,
+                                           .linesInDefaultColours = mode.linesInDefaultColours});
       r.Invalidate(grows ? 25 : 30, grows ? 80 : 100);
       for (std::size_t i = 0; i < std::size(screens); ++i) {
         if (grows && i == 2) {
@@ -240,7 +265,7 @@ TEST_F(RendererTest, BottomRightCellNeverScrollsEvenWithoutDeferredWrap) {
 }
 
 // Screens that call for each way of changing the terminal. The fake
-// terminal, erasing either way, must end up showing the model exactly; where
+// terminal, of each kind, must end up showing the model exactly; where
 // erasing takes the background the named control must be among the bytes,
 // and where it does not, no erase may be.
 TEST_F(RendererTest, EachStrategyShowsTheModelExactlyWithAndWithoutErasing) {
@@ -282,10 +307,11 @@ TEST_F(RendererTest, EachStrategyShowsTheModelExactlyWithAndWithoutErasing) {
        [](Screen& s) { s = ListingWindow(39); }, "DL"},
   };
   for (const Case& c : cases) {
-    for (bool erase : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (erase ? ", erasing in the background" : ", no erasing"));
+    for (const TerminalKind& kind : kTerminalKinds) {
+      SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+      const bool erase = kind.erase;
       Renderer renderer(Traits(erase));
-      FakeTerminal fake(Erasing(erase));
+      FakeTerminal fake(kind.options);
       Screen s;
       c.before(s);
       std::string out;
@@ -310,50 +336,94 @@ TEST_F(RendererTest, EachStrategyShowsTheModelExactlyWithAndWithoutErasing) {
 
 // Between two listing screens every row shares one letter position with the
 // row 27 lines on, so shifting the rows down by five and writing only the
-// letters that differ beats repainting the rows where they stand.
+// letters that differ beats repainting the rows where they stand. The five
+// lines brought in show nothing known (kitty fills them with its own
+// colours, xterm with the pen's): each is blanked by one EL in the pen.
 TEST_F(RendererTest, ListingScreensShiftRowsDownByFive) {
-  Frame(ListingWindow(0));
-  std::string out = Frame(ListingWindow(22));
-  EXPECT_NE(out.find("\x1b[;22r"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[5L"), std::string::npos);
-  EXPECT_EQ(terminal.Differences(ListingWindow(22), 25), Strings{});
-  std::string next = Frame(ListingWindow(44));
-  EXPECT_EQ(next.find("r"), std::string::npos) << "the region stays set from the frame before";
-  EXPECT_NE(next.find("\x1b[5L"), std::string::npos);
-  EXPECT_EQ(terminal.Differences(ListingWindow(44), 25), Strings{});
+  for (const TerminalKind& kind : kTerminalKinds) {
+    if (!kind.erase) continue;
+    SCOPED_TRACE(kind.name);
+    Renderer r{TerminalTraits{}};
+    FakeTerminal t(kind.options);
+    auto frame = [&](const Screen& shown) {
+      std::string out;
+      r.Render(shown, CursorShape::Hidden, out);
+      t.used.clear();
+      t.Feed(out);
+      return out;
+    };
+    frame(ListingWindow(0));
+    std::string out = frame(ListingWindow(22));
+    EXPECT_NE(out.find("\x1b[;22r\x1b[5L\r\x1b[K"), std::string::npos) << out;
+    EXPECT_EQ(t.used["EL"], 5) << out;
+    EXPECT_EQ(t.Differences(ListingWindow(22), 25), Strings{});
+    std::string next = frame(ListingWindow(44));
+    EXPECT_EQ(next.find("r"), std::string::npos) << "the region stays set from the frame before";
+    EXPECT_NE(next.find("\x1b[5L"), std::string::npos);
+    EXPECT_EQ(t.used["EL"], 5) << next;
+    EXPECT_EQ(t.Differences(ListingWindow(44), 25), Strings{});
+  }
+}
+
+// The frames of a whole session (title, work screen, digits, the screen
+// listing's 17 pages, closing notice) under each TERM the program meets, on
+// each kind of terminal that TERM may stand for: every frame shown exactly.
+// kitty under any TERM brings in shifted lines in its own colours.
+TEST_F(RendererTest, RecordedSessionShowsExactlyUnderEveryTerm) {
+  const std::vector<testing::Frame> frames = testing::RecordSession();
+  const char* const saved = std::getenv("TERM");
+  const std::string term = saved != nullptr ? saved : "";
+  for (const char* name : {"xterm-256color", "xterm-kitty", "linux", "tmux-256color", "screen"}) {
+    setenv("TERM", name, 1);
+    TerminalTraits traits = SettingsFromEnvironment().traits;
+    traits.charset = Charset::Utf8;
+    for (const TerminalKind& kind : kTerminalKinds) {
+      if (kind.erase != traits.erase) continue;
+      SCOPED_TRACE(std::string("TERM=") + name + " on " + kind.name);
+      const std::vector<std::string> bytes = testing::RenderFrames(frames, traits);
+      FakeTerminal fake(kind.options);
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        fake.Feed(bytes[i]);
+        ASSERT_EQ(fake.errors, Strings{}) << frames[i].label;
+        ASSERT_EQ(fake.Differences(frames[i].screen, kScreenRows), Strings{}) << frames[i].label;
+        ASSERT_EQ(fake.scrolls, 0) << frames[i].label;
+      }
+    }
+  }
+  if (saved != nullptr) {
+    setenv("TERM", term.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 // A shift's bytes leave the terminal showing every cell as the shifted
-// picture knows it, in the pen and on the cursor row the picture holds; in
-// the default colours, the lines brought in are coloured nowhere, not even
-// past the screen's right edge.
+// picture knows it, in the pen and on the cursor row the picture holds,
+// whatever the lines brought in are filled with; in the default colours,
+// those lines are coloured nowhere, not even past the screen's right edge.
 TEST_F(RendererTest, ShiftsLeaveThePictureAsTheTerminalShowsIt) {
   struct Step {
     RowShift shift;
     Pen pen;        // before the shift
     int cursorRow;  // before the shift
   };
+  const std::vector<Step> steps{{{1, 22, 5}, {7, 1}, 1},
+                                {{1, 22, -3}, {0, 7}, 9},
+                                {{4, 25, 2}, {7, 0}, 4},
+                                {{4, 25, -21}, {3, 4}, 4},
+                                {{2, 24, -4}, {}, 2}};
   struct Mode {
     const char* name;
     FakeTerminal::Options options;
     bool defaultColours;
-    std::vector<Step> steps;
   } const modes[] = {
-      {"erasing in the background",
-       {},
-       false,
-       {{{1, 22, 5, 0}, {7, 1}, 1},
-        {{1, 22, -3, 7}, {0, 7}, 9},
-        {{4, 25, 2, 0}, {7, 0}, 4},
-        {{4, 25, -21, 4}, {3, 4}, 4}}},
-      {"erasing in its own colours",
-       Erasing(false),
-       false,
-       {{{1, 22, 5, -1}, {7, 1}, 1}, {{2, 24, -4, -1}, {7, 1}, 2}}},
-      {"wider, in the default colours",
-       {.rows = 30, .columns = 100},
-       true,
-       {{{1, 22, 5, -1}, {7, 1}, 3}, {{1, 22, -2, -1}, {}, 1}, {{3, 25, 2, 4}, {}, 1}}},
+      {"erasing in the background", {}, false},
+      {"bringing lines in in its own colours", {.linesInDefaultColours = true}, false},
+      {"erasing in its own colours", Erasing(false), false},
+      {"wider, in the default colours", {.rows = 30, .columns = 100}, true},
+      {"wider, bringing lines in in its own colours",
+       {.rows = 30, .columns = 100, .linesInDefaultColours = true},
+       true},
   };
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.name);
@@ -371,7 +441,7 @@ TEST_F(RendererTest, ShiftsLeaveThePictureAsTheTerminalShowsIt) {
       }
     }
     fake.Feed(setup);
-    for (const Step& step : mode.steps) {
+    for (const Step& step : steps) {
       const RowShift& shift = step.shift;
       SCOPED_TRACE(std::to_string(shift.lines) + " lines in rows " + std::to_string(shift.top) +
                    " to " + std::to_string(shift.bottom));
@@ -428,15 +498,16 @@ TEST_F(RendererTest, PromisingShiftsKeepsTheBestOfAsManyAsAskedFor) {
                     static_cast<std::int8_t>(cell.colours.background)};
     }
   }
-  const std::vector<RowShift> three = PromisingShifts(target, picture, true, 3);
+  const std::vector<RowShift> three = PromisingShifts(target, picture, lexiphon::Erasing{}, 3);
   ASSERT_EQ(three.size(), 3U);
   EXPECT_EQ(three[0].lines, 5) << "the listing's rows five lower";
   for (std::size_t count : {0U, 1U, 2U}) {
-    const std::vector<RowShift> fewer = PromisingShifts(target, picture, true, count);
+    const std::vector<RowShift> fewer =
+        PromisingShifts(target, picture, lexiphon::Erasing{}, count);
     ASSERT_EQ(fewer.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(std::tie(fewer[i].top, fewer[i].bottom, fewer[i].lines, fewer[i].background),
-                std::tie(three[i].top, three[i].bottom, three[i].lines, three[i].background));
+      EXPECT_EQ(std::tie(fewer[i].top, fewer[i].bottom, fewer[i].lines),
+                std::tie(three[i].top, three[i].bottom, three[i].lines));
     }
   }
 }
@@ -563,18 +634,25 @@ TEST_F(RendererTest, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
   } const geometries[] = {{25, 80, 25, true, false, false},
                           {24, 80, 24, false, true, false},
                           {30, 100, 25, false, false, true}};
-  for (bool erase : {true, false}) {
+  for (const TerminalKind& kind : kTerminalKinds) {
+    const bool erase = kind.erase;
     std::map<std::string, int> used;
     for (const Geometry& g : geometries) {
-      SCOPED_TRACE(std::to_string(g.rows) + " rows, " + (erase ? "erasing" : "not erasing"));
+      SCOPED_TRACE(std::to_string(g.rows) + " rows, " + kind.name);
       std::mt19937 random(2024);
       auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
       };
       Renderer r(Traits(erase));
+      r.SetLineFeedReturns(g.lineFeedReturns);
       r.Invalidate(g.rows, g.columns);
-      FakeTerminal t(
-          FakeTerminal::Options{g.rows, g.columns, g.deferredWrap, erase, g.linesKeepColumn});
+      FakeTerminal::Options options = kind.options;
+      options.rows = g.rows;
+      options.columns = g.columns;
+      options.deferredWrap = g.deferredWrap;
+      options.linesKeepColumn = g.linesKeepColumn;
+      options.lineFeedReturns = g.lineFeedReturns;
+      FakeTerminal t(options);
       Screen s;
       int listingLine = 0;
       for (int frame = 0; frame < 200; ++frame) {
@@ -677,7 +755,7 @@ TEST_F(RendererTest, LeastToPaintNeverExceedsWhatThePainterSends) {
       PaintTarget target(Charset::Utf8);
       target.Update(after, kScreenRows, spot);
       const lexiphon::Erasing erasing{erase, erase, erase};
-      EXPECT_LE(target.LeastToPaint(picture, erase),
+      EXPECT_LE(target.LeastToPaint(picture, erasing),
                 PlanPaint(target, picture, erasing, spot).cost);
     }
     before = after;

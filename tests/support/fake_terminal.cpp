@@ -82,6 +82,10 @@ FakeTerminal::Shown FakeTerminal::Erased() const {
   return options_.eraseInBackground ? Shown{U' ', kErased, background_} : Shown{U' ', -1, -1};
 }
 
+FakeTerminal::Shown FakeTerminal::BroughtIn() const {
+  return options_.linesInDefaultColours ? Shown{U' ', -1, -1} : Erased();
+}
+
 std::size_t FakeTerminal::Step(std::string_view b, std::size_t i) {
   auto c = static_cast<unsigned char>(b[i]);
   if (c == 0x1b) return Sequence(b, i);
@@ -274,10 +278,10 @@ void FakeTerminal::Scroll(int first, int last, int lines) {
   auto rowStart = [&](int r) { return cells_.begin() + Index(r, 0); };
   if (lines > 0) {
     std::copy(rowStart(first + count), rowStart(last + 1), rowStart(first));
-    for (int r = last - count + 1; r <= last; ++r) Erase(r, 0, options_.columns);
+    std::fill(rowStart(last - count + 1), rowStart(last + 1), BroughtIn());
   } else {
     std::copy_backward(rowStart(first), rowStart(last - count + 1), rowStart(last + 1));
-    for (int r = first; r < first + count; ++r) Erase(r, 0, options_.columns);
+    std::fill(rowStart(first), rowStart(first + count), BroughtIn());
   }
 }
 

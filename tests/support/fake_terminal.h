@@ -4,7 +4,8 @@
 // deferred wrap), and it fills erased cells and the lines that inserts,
 // deletes and scrolls bring in either with the current background (bce, as
 // xterm, VTE, tmux and the Linux console do) or with its own default colours
-// (GNU screen), which the program never uses.
+// (GNU screen), which the program never uses; or, as kitty does, erased cells
+// with the current background and the lines brought in with its own.
 #pragma once
 
 #include <map>
@@ -29,6 +30,9 @@ class FakeTerminal {
     // A line feed also returns to the first column, as through a driver
     // whose output processing turns it into CR LF.
     bool lineFeedReturns = false;
+    // The lines that inserts, deletes and scrolls bring in are blank in the
+    // default colours, whatever the erases fill with (kitty).
+    bool linesInDefaultColours = false;
   };
   // A colour of -1 is the terminal's default; an erased cell's foreground is
   // kErased, since a blank does not show it.
@@ -72,6 +76,7 @@ class FakeTerminal {
  private:
   int Index(int row, int column) const { return row * options_.columns + column; }
   Shown Erased() const;
+  Shown BroughtIn() const;
   std::size_t Step(std::string_view bytes, std::size_t i);
   std::size_t Character(std::string_view bytes, std::size_t i);
   void Put(char32_t code);

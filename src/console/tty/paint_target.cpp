@@ -1,12 +1,16 @@
 // The target made row by row, each cell packed as a shown cell would hold
 // it, so that a row compares with the terminal's in vector steps; and the
 // lower bound of a way: the glyphs of the cells it must write (blanks' only
-// where none can be erased), the least cursor moves to their inked runs in
-// the cheaper of the painter's two orders, and one pen change if any needs it.
+// where none can be erased: those before a glyph in a run of changes, or
+// before a later row's glyphs, cost what writing or erasing them least
+// does), the least cursor moves to their inked runs in the cheaper of the
+// painter's two orders, a row that shows nothing known over the blanks it is
+// blanked to first where that pays, and one pen change if any needs it.
 #include "console/tty/paint_target.h"
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace lexiphon {
 namespace {
@@ -24,6 +28,8 @@ struct Run {
 
 constexpr int kNever = 1 << 20;  // the cost of an order not taken
 
+using ShownRow = std::array<ShownCell, kScreenColumns>;
+
 // A row painted in one of the painter's orders: the least the ways to its
 // inked runs cost, with all rows before, and the columns [first, last] the
 // cursor may stand in then, or column 1 after a line feed that returns.
@@ -33,9 +39,7 @@ struct Order {
   int last = 0;
 };
 
-// The least a cursor move costs that takes so many single steps (cells
-// written, backspaces) or one CSI sequence with that number (CUF, CUB, CHA).
-int MoveCost(int steps) { return std::min(steps, static_cast<int>(sequences::CsiCost(steps))); }
+int MoveCost(int steps) { return static_cast<int>(sequences::StepsCost(steps)); }
 
 // Forwards the row is entered at its first run and ends past its last
 // change or where its trailing blanks were erased from; backwards, at the
@@ -135,6 +139,11 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
 }
 
 void PaintTarget::MakeRow(int row, int cursorColumn) {
+  MakeCells(row, cursorColumn);
+  Weigh(row);
+}
+
+void PaintTarget::MakeCells(int row, int cursorColumn) {
   inkBytes_[row] = 0;
   rowColours_[row] = 0;
   // From the right, so that a blank's run goes on to the end of the next cell's.
@@ -175,7 +184,68 @@ bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed
   return any != 0;
 }
 
-std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erase, std::size_t limit) const {
+// Over a row that shows nothing known every cell is painted: each blank a
+// glyph follows is written, or erased and passed over (no EL or ED reaches
+// it). Blanked first, each run of blanks on the background needs only a
+// move over it, where otherwise it is written, or erased and passed over, or
+// at the row's end erased.
+void PaintTarget::Weigh(int row) {
+  Weights weights;
+  std::array<int, 8> blanks{};
+  int passing = 0;  // blanks since the last glyph seen, from the right
+  for (int column = kScreenColumns; column >= 1; --column) {
+    const bool blank = IsBlank(row, column);
+    weights.allBytes += static_cast<int>(GlyphBytes(row, column));
+    if (blank) ++blanks[ColoursAt(row, column).background & 7];
+    weights.blanks += blank ? 1 : 0;
+    if (blank && weights.lastInk > 0) ++passing;
+    if (blank && column > 1) continue;
+    weights.passedBlanks +=
+        std::min(passing, static_cast<int>(sequences::CsiCost(passing)) + MoveCost(passing));
+    passing = 0;
+    if (blank) continue;
+    weights.lastInk = std::max(weights.lastInk, column);
+    weights.inkForegrounds |= 1 << (ColoursAt(row, column).foreground & 15);
+  }
+  const auto most = std::max_element(blanks.begin(), blanks.end());
+  weights.blanking = *most == 0 ? -1 : static_cast<int>(most - blanks.begin());
+  for (int column = 1; weights.blanking >= 0 && column <= kScreenColumns; ++column) {
+    if (!IsBlank(row, column) || ColoursAt(row, column).background != weights.blanking) continue;
+    const int end = BlankRunEnd(row, column);
+    const int count = end - column;
+    const int passed = MoveCost(count);
+    weights.blankingSaves +=
+        end > kScreenColumns
+            ? static_cast<int>(sequences::kEraseLine.size())
+            : std::min(count, static_cast<int>(sequences::CsiCost(count)) + passed) - passed;
+    column = end - 1;
+  }
+  weights_[row] = weights;
+}
+
+int PaintTarget::BlankFirst(const Picture& picture, int row, Erasing erasing) const {
+  const Weights& weights = weights_[row];
+  if ((!erasing.line && !erasing.characters) || weights.blanking < 0 ||
+      weights.blankingSaves <= static_cast<int>(BlankingCost(erasing))) {
+    return -1;
+  }
+  return ShowsNothingKnown(picture, row) ? weights.blanking : -1;
+}
+
+std::size_t BlankingCost(Erasing erasing) {
+  return erasing.line ? sequences::kEraseLine.size() : sequences::CsiCost(kScreenColumns);
+}
+
+bool ShowsNothingKnown(const Picture& picture, int row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    if (picture.At(row, column).background >= 0) return false;
+  }
+  return true;
+}
+
+std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,
+                                      std::size_t limit) const {
+  const bool erase = erasing.characters;
   std::size_t glyphs = 0;
   int lastRow = picture.cursorRow;  // at first the cursor stands where the picture has it
   std::array<Order, 2> orders{Order{0, picture.cursorColumn, picture.cursorColumn}, Order{}};
@@ -183,26 +253,97 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, bool erase, std::s
   auto counted = [&] {      // the glyphs and the cheaper order's ways so far
     return glyphs + static_cast<std::size_t>(std::min(orders[0].cost, orders[1].cost));
   };
-  for (int row = 1; row <= rows_; ++row) {
+  // The row over the shown cells: what its glyphs cost at least, and the
+  // orders after it; nullopt where it shows every cell already.
+  struct RowLeast {
+    std::size_t glyphs = 0;
+    int lastInk = 0;   // the last changed glyph but a blank
+    int blanks = 0;    // the changed blanks
+    int trailing = 0;  // of them, those after the last changed glyph
+  };
+  auto paintRow = [&](int row, const ShownCell* shown,
+                      RowLeast& least) -> std::optional<std::array<Order, 2>> {
     RowFlags changed;
-    if (!Changes(row, &picture.At(row, 1), changed.data())) continue;
+    if (!Changes(row, shown, changed.data())) return std::nullopt;
     std::array<Run, kScreenColumns> runs;  // of the cells the picture does not show
     int count = 0;
-    int lastInk = 0;
+    std::size_t& rowGlyphs = least.glyphs;
+    int& lastInk = least.lastInk;
+    int blanks = 0;  // changed blanks since the run's last glyph
     for (int column = 1; column <= kScreenColumns; ++column) {
       if (!changed[column - 1]) continue;
       const bool blank = IsBlank(row, column);
+      least.blanks += blank ? 1 : 0;
+      least.trailing = blank ? least.trailing + 1 : 0;
       const ShownCell cell = std::bit_cast<ShownCell>(packed_[CellIndex(row, column)]);
-      if (!erase || !blank) glyphs += GlyphBytes(row, column);
+      if (!erase || !blank) rowGlyphs += GlyphBytes(row, column);
       if (!blank && cell.foreground != picture.pen.foreground) other.foreground = cell.foreground;
       if (cell.background != picture.pen.background) other.background = cell.background;
-      if (count == 0 || runs[count - 1].end != column - 1) runs[count++] = Run{column, column};
+      if (count == 0 || runs[count - 1].end != column - 1) {
+        runs[count++] = Run{column, column};
+        blanks = 0;
+      }
       runs[count - 1].end = column;
       runs[count - 1].ink = runs[count - 1].ink || !blank;
       if (!blank) lastInk = column;
+      // Blanks a glyph follows in the run are written, or erased and passed:
+      // no EL or ED reaches them.
+      if (erase && !blank && blanks > 0) {
+        rowGlyphs += std::min<std::size_t>(blanks, sequences::CsiCost(blanks) + MoveCost(blanks));
+      }
+      blanks = blank ? blanks + 1 : 0;
     }
     const int lines = row >= lastRow ? row - lastRow : kScreenRows;  // line feeds go down
-    orders = PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
+    return PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
+  };
+  ShownRow blanked;
+  // What the blanks that change since the last row with glyphs cost, counted
+  // once a row with glyphs follows: each such row visited and its blanks
+  // erased or written, where no ED may reach them.
+  std::size_t blanksBefore = 0;
+  for (int row = 1; row <= rows_; ++row) {
+    RowLeast least;
+    const int background = BlankFirst(picture, row, erasing);
+    std::optional<std::array<Order, 2>> after;
+    if (background < 0 && ShowsNothingKnown(picture, row)) {
+      // Every cell changes: one run, whose glyphs the target weighed.
+      const Weights& weights = weights_[row];
+      least = {static_cast<std::size_t>(erase ? inkBytes_[row] + weights.passedBlanks
+                                              : weights.allBytes),
+               weights.lastInk, weights.blanks, kScreenColumns - weights.lastInk};
+      if ((weights.inkForegrounds & ~(1 << (picture.pen.foreground & 15))) != 0 ||
+          (weights.lastInk > 0 && picture.pen.foreground < 0)) {
+        other.foreground = static_cast<std::int8_t>(picture.pen.foreground + 1);
+      }
+      if ((rowColours_[row] >> 16 & ~(1U << (picture.pen.background & 7))) != 0 ||
+          picture.pen.background < 0) {
+        other.background = static_cast<std::int8_t>(picture.pen.background + 1);
+      }
+      const Run run{1, kScreenColumns, weights.lastInk > 0};
+      const int lines = row >= lastRow ? row - lastRow : kScreenRows;
+      after = PaintRow(orders, &run, 1, weights.lastInk, lines, row, picture.lineFeedReturns);
+    } else if (background < 0) {
+      after = paintRow(row, &picture.At(row, 1), least);
+      if (!after) continue;
+    } else {
+      // Blanked first, the row is painted over the blanks.
+      blanked.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+      after = paintRow(row, blanked.data(), least);
+      if (!after) after = {Order{std::min(orders[0].cost, orders[1].cost), 1, kScreenColumns + 1}};
+      for (Order& order : *after) {
+        order.cost = std::min(order.cost + static_cast<int>(BlankingCost(erasing)), kNever);
+      }
+      least.lastInk = std::max(least.lastInk, 1);  // the blanking writes like a glyph
+    }
+    // Blanks after a row's last glyph: erased (EL, ECH) or written, where a
+    // row with glyphs follows, which no ED before it may reach.
+    if (erase && least.lastInk == 0) {
+      blanksBefore += (row != picture.cursorRow ? 1 : 0) + std::min(least.blanks, 3);
+    } else if (erase) {
+      glyphs += std::exchange(blanksBefore, std::min(least.trailing, 3));
+    }
+    glyphs += least.glyphs;
+    orders = *after;
     lastRow = row;
     if (counted() > limit) return counted();
   }

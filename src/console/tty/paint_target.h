@@ -57,6 +57,24 @@ struct Picture {
 // takes at most five bytes on an 80-column screen.
 constexpr int kRewriteLimit = 5;
 
+// Which erases may fill cells with the pen's background: none where the
+// terminal fills them with its own colours; EL and ED only where they reach
+// no cell outside the 80 x 25 screen, whose cells keep the default colours.
+struct Erasing {
+  bool characters = true;  // ECH, which stays inside the row
+  bool line = true;        // EL
+  bool below = true;       // ED
+};
+
+// What blanking a whole row costs: EL, or where that may not reach past the
+// screen, ECH of its 80 cells.
+std::size_t BlankingCost(Erasing erasing);
+
+// Whether no cell of the picture's row is known: a row a shift brought in
+// (some terminals fill it with the current background, others with their
+// own colours) or one a clear in the default colours left.
+bool ShowsNothingKnown(const Picture& picture, int row);
+
 struct CursorSpot {
   int row;
   int column;
@@ -131,9 +149,16 @@ class PaintTarget {
   // The colours the frame's cells use, in the order they first appear.
   const std::vector<std::int8_t>& Foregrounds() const { return foregrounds_; }
   const std::vector<std::int8_t>& Backgrounds() const { return backgrounds_; }
-  // What painting the target over the picture must send at least; it stops
-  // counting past the limit.
-  std::size_t LeastToPaint(const Picture& picture, bool erase, std::size_t limit = SIZE_MAX) const;
+  // What painting the target over the picture with the erases allowed must
+  // send at least; it stops counting past the limit.
+  std::size_t LeastToPaint(const Picture& picture, Erasing erasing,
+                           std::size_t limit = SIZE_MAX) const;
+  // The background to blank the row in before it is painted over the
+  // picture, or -1 to paint it as it stands: only where the picture's row
+  // shows nothing known and blanking it in the background most of its
+  // blanks are on saves bytes (painter.cpp). The painter and the bound both
+  // go by it.
+  int BlankFirst(const Picture& picture, int row, Erasing erasing) const;
   // The glyph bytes of the cells that are no blanks: what painting after a
   // clear must write at least.
   std::size_t InkBytes() const {
@@ -143,6 +168,8 @@ class PaintTarget {
  private:
   const lexiphon::Cell& Cell(int row, int column) const { return cells_[CellIndex(row, column)]; }
   void MakeRow(int row, int cursorColumn);
+  void MakeCells(int row, int cursorColumn);
+  void Weigh(int row);
 
   // Each byte's glyph and its key, as a shown cell holds it.
   struct GlyphTable {
@@ -166,6 +193,17 @@ class PaintTarget {
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
   // Each row's colours, as a bit set: foregrounds from bit 0, backgrounds from bit 16.
   std::array<std::uint32_t, kScreenRows + 1> rowColours_{};
+  // Each row weighed for painting over a row that shows nothing known.
+  struct Weights {
+    int allBytes = 0;  // every glyph, blanks' too
+    int blanks = 0;
+    int passedBlanks = 0;    // the blanks a glyph follows: written, or erased and passed
+    int lastInk = 0;         // the column of the last glyph but a blank, 0 for none
+    int inkForegrounds = 0;  // the foregrounds of those glyphs, a bit each
+    int blanking = -1;       // the background most of its blanks are on, -1 for none
+    int blankingSaves = 0;   // what blanking the row in it saves, before its own bytes
+  };
+  std::array<Weights, kScreenRows + 1> weights_{};
   std::vector<std::int8_t> foregrounds_;
   std::vector<std::int8_t> backgrounds_;
 };

@@ -4,7 +4,9 @@
 // pass the limit, or the cheapest erase of the rest of the screen by a
 // cursor position, are dropped at once; between rows a path a whole cursor
 // position dearer than another with its pen is dropped too. Each row may
-// also be painted from its right end back, in one pass of its own.
+// also be painted from its right end back, in one pass of its own. A row
+// that shows nothing known (a shift brought it in) is blanked whole first
+// where that pays, and painted over the blanks.
 #include "console/tty/painter.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@ using Horizontal = CursorMove::Horizontal;
 using Kind = PaintStep::Kind;
 
 constexpr int kPastLastColumn = kScreenColumns + 1;
+using ShownRow = std::array<ShownCell, kScreenColumns>;
 constexpr std::size_t kEraseCost = 3;    // EL and ED
 constexpr std::size_t kLongestMove = 8;  // CSI 25;80H
 // Room for the ways a whole screen's search keeps, so that it rarely grows.
@@ -137,6 +140,8 @@ class Painter {
   void Relax(const Node& node);
   void DropDominatedEnds();
   void PaintRow(int row);
+  void PaintRowFrom(int row, const std::vector<int>& entries);
+  std::vector<int> Blanked(int row, int background, const std::vector<int>& entries);
   void PaintRowBackwards(int row, const std::vector<int>& entries);
   void Expand(int id);
   void EraseToEnd(Kind kind, const Node& node, int id, int background);
@@ -235,17 +240,61 @@ void Painter::DropDominatedEnds() {
 }
 
 // Every way so far goes on to the row's first change, and from there along
-// the row.
+// the row. A row that shows nothing known (brought in by a shift) may
+// instead be blanked whole first and painted over the blanks.
 void Painter::PaintRow(int row) {
   DropDominatedEnds();
+  const std::vector<int> entries = std::exchange(ends_, {});
+  const int background = target_.BlankFirst(start_, row, erasing_);
+  if (background < 0) {
+    PaintRowFrom(row, entries);
+    return;
+  }
+  std::array<std::uint8_t, kPastLastColumn + 1> changes{};
+  RowFlags changed;
+  ShownRow blanks;
+  blanks.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  if (target_.Changes(row, blanks.data(), changed.data())) {
+    for (int column = kScreenColumns; column >= 1; --column) {
+      changes[column] = changed[column - 1] ? column : changes[column + 1];
+    }
+  }
+  std::swap(next_[row], changes);
+  const std::vector<int> blanked = Blanked(row, background, entries);
+  if (NextChange(row, 1) == 0) {
+    ends_.insert(ends_.end(), blanked.begin(), blanked.end());
+  } else {
+    PaintRowFrom(row, blanked);
+  }
+  std::swap(next_[row], changes);
+}
+
+void Painter::PaintRowFrom(int row, const std::vector<int>& entries) {
   best_.assign((kPastLastColumn + 1) * pens_.size(), -1);
   const int first = NextChange(row, 1);
-  const std::vector<int> entries = std::exchange(ends_, {});
   for (int id : entries) Relax(MoveTo(nodes_[id], id, row, first));
   for (std::size_t slot = first * pens_.size(); slot < best_.size(); ++slot) {
     if (best_[slot] >= 0) Expand(best_[slot]);
   }
   PaintRowBackwards(row, entries);
+}
+
+// Each way in goes to the row's first column and blanks the row there: EL,
+// or where that would reach past the screen, ECH of the whole row.
+std::vector<int> Painter::Blanked(int row, int background, const std::vector<int>& entries) {
+  std::vector<int> blanked;
+  for (int id : entries) {
+    const Node at = MoveTo(nodes_[id], id, row, 1);
+    if (Useless(at.cost)) continue;
+    const int atId = Add(at);
+    const Pen pen = WithBackground(at.pen, background);
+    const Node erased =
+        erasing_.line
+            ? Apply(at, atId, Kind::EraseLine, pen, 0, BlankingCost(erasing_))
+            : Apply(at, atId, Kind::EraseCharacters, pen, kScreenColumns, BlankingCost(erasing_));
+    if (!Useless(erased.cost)) blanked.push_back(Add(erased));
+  }
+  return blanked;
 }
 
 // The row painted from its right end back: each stretch of changes (with

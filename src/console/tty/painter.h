@@ -38,15 +38,6 @@ struct PaintStep {
   CursorMove move;
 };
 
-// Which erases may fill cells with the pen's background: none where the
-// terminal fills them with its own colours; EL and ED only where they reach
-// no cell outside the 80 x 25 screen, whose cells keep the default colours.
-struct Erasing {
-  bool characters = true;  // ECH, which stays inside the row
-  bool line = true;        // EL
-  bool below = true;       // ED
-};
-
 struct PaintPlan {
   std::size_t cost = 0;
   std::vector<PaintStep> steps;

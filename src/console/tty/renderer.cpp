@@ -126,7 +126,7 @@ Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
   }
   std::vector<Choice> ways;
   ways.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
-  ways.push_back({"", picture_, {}, target.LeastToPaint(picture_, erasing_.characters)});
+  ways.push_back({"", picture_, {}, target.LeastToPaint(picture_, erasing_)});
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t bestWay = kNone;
   // What a way may cost at most to win.
@@ -147,8 +147,7 @@ Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
   auto add = [&](Choice way) {
     const std::size_t most = limit(ways.size());
     const std::size_t prefix = way.prefix.size();
-    way.least = prefix + target.LeastToPaint(way.picture, erasing_.characters,
-                                             most - std::min(most, prefix));
+    way.least = prefix + target.LeastToPaint(way.picture, erasing_, most - std::min(most, prefix));
     ways.push_back(std::move(way));
   };
   if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
@@ -162,7 +161,7 @@ Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
       add(std::move(cleared));
     }
   }
-  for (const RowShift& shift : PromisingShifts(target, picture_, erasing_.line, kShiftsTried)) {
+  for (const RowShift& shift : PromisingShifts(target, picture_, erasing_, kShiftsTried)) {
     Choice shifted{"", picture_, {}, 0};
     SendShift(shift, shifted.picture, wider_, shifted.prefix);
     add(std::move(shifted));

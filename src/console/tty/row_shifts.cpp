@@ -42,11 +42,24 @@ long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
   return std::accumulate(paid.begin(), paid.end(), 0u) + kMoveEstimate - first;
 }
 
-// The same over the blanks a shift brings in (background -1: nothing known).
-long BlankEstimate(const PaintTarget& target, int row, int background) {
-  ShownRow blank;
-  blank.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
-  return RowEstimate(target, row, blank.data());
+// The same over a row that a shift brings in. Some terminals fill it with
+// the current background, others (kitty) with their own: in neither case
+// does it show what the program needs there. Where erasing works, the row is
+// blanked in one of the frame's backgrounds first (EL, or ECH of the row).
+long BroughtInEstimate(const PaintTarget& target, int row, Erasing erasing) {
+  auto blankIn = [&](std::int8_t background) {
+    ShownRow blank;
+    blank.fill(ShownCell{' ', -1, background});
+    return RowEstimate(target, row, blank.data());
+  };
+  long least = blankIn(-1);
+  if (!erasing.line && !erasing.characters) return least;
+  const auto blanking = static_cast<long>(erasing.line ? sequences::kEraseLine.size()
+                                                       : sequences::CsiCost(kScreenColumns));
+  for (std::int8_t background : target.Backgrounds()) {
+    least = std::min(least, blanking + blankIn(background));
+  }
+  return least;
 }
 
 // Each row's first look-alike among the rows before it, itself if none.
@@ -67,8 +80,7 @@ struct RowSums {
   // False when painting every row where it stands costs no more than a
   // shift, or no changed row would cost less showing another or a blank
   // one; each pair of rows, alike ones taken as one, is estimated once.
-  bool Estimate(const PaintTarget& target, const Picture& picture,
-                const std::vector<std::int8_t>& fills) {
+  bool Estimate(const PaintTarget& target, const Picture& picture, Erasing erasing) {
     const int rows = target.Rows();
     auto shown = [&](int row) { return &picture.At(row, 1); };
     std::array<long, kScreenRows + 1> stays{};
@@ -89,15 +101,22 @@ struct RowSums {
       made[first] = true;
       return cost;
     };
+    std::array<long, kScreenRows + 1> in;  // each row brought in, once for alike rows
+    in.fill(-1);
+    auto broughtIn = [&](int row) {
+      long& cost = in[alike[row]];
+      if (cost < 0) cost = BroughtInEstimate(target, alike[row], erasing);
+      return cost;
+    };
     bool gain = false;
     for (int row = 1; row <= rows && !gain; ++row) {
       if (stays[row] == 0) continue;
       const auto& cost = estimate(row);
       gain = *std::min_element(cost.begin() + 1, cost.begin() + rows + 1) < stays[row] ||
-             std::ranges::any_of(
-                 fills, [&](int fill) { return BlankEstimate(target, row, fill) < stays[row]; });
+             broughtIn(row) < stays[row];
     }
     if (!gain) return false;
+    for (int row = 1; row <= rows; ++row) brought[row] = brought[row - 1] + broughtIn(row);
     for (int row = 1; row <= rows; ++row) {
       const auto& cost = estimate(row);
       for (int source = 1; source <= rows; ++source) {
@@ -105,14 +124,6 @@ struct RowSums {
       }
     }
     return true;
-  }
-  // The rows brought in blank in the background (-1: showing nothing known).
-  void BroughtIn(const PaintTarget& target, int background) {
-    for (int row = 1; row <= target.Rows(); ++row) {
-      const int first = alike[row];
-      const long cost = first < row ? Blank(first, first) : BlankEstimate(target, row, background);
-      brought[row] = brought[row - 1] + cost;
-    }
   }
   long Blank(int first, int last) const { return brought[last] - brought[first - 1]; }
   long Moved(int lines, int first, int last) const {
@@ -147,9 +158,8 @@ class Best {
 };
 
 // Every region and distance, scored by what it saves against no shift: the
-// rows that move show the rows `lines` away, those brought in are blank.
-void ScoreShifts(const PaintTarget& target, int background, RowSums& sums, Best& best) {
-  sums.BroughtIn(target, background);
+// rows that move show the rows `lines` away, those brought in nothing.
+void ScoreShifts(const PaintTarget& target, const RowSums& sums, Best& best) {
   for (int top = 1; top < target.Rows(); ++top) {
     for (int bottom = top + 1; bottom <= target.Rows(); ++bottom) {
       const long before = sums.Moved(0, top, bottom) - kShiftEstimate;
@@ -160,8 +170,8 @@ void ScoreShifts(const PaintTarget& target, int background, RowSums& sums, Best&
         if (before - std::min(downIn, upIn) <= best.Floor()) break;  // more lines bring in more
         const long down = before - sums.Moved(lines, top + lines, bottom) - downIn;
         const long up = before - sums.Moved(-lines, top, bottom - lines) - upIn;
-        if (down > best.Floor()) best.Keep({top, bottom, lines, background}, down);
-        if (up > best.Floor()) best.Keep({top, bottom, -lines, background}, up);
+        if (down > best.Floor()) best.Keep({top, bottom, lines}, down);
+        if (up > best.Floor()) best.Keep({top, bottom, -lines}, up);
       }
     }
   }
@@ -169,25 +179,19 @@ void ScoreShifts(const PaintTarget& target, int background, RowSums& sums, Best&
 
 }  // namespace
 
-std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
-                                      std::size_t count) {
-  const auto fills = erase ? target.Backgrounds() : std::vector<std::int8_t>{-1};
+std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture,
+                                      Erasing erasing, std::size_t count) {
   RowSums sums;
-  if (count == 0 || !sums.Estimate(target, picture, fills)) return {};
+  if (count == 0 || !sums.Estimate(target, picture, erasing)) return {};
   Best best(count);
-  for (int background : fills) ScoreShifts(target, background, sums, best);
+  ScoreShifts(target, sums, best);
   return std::move(best).Shifts();
 }
 
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out) {
-  // The lines brought in show the pen's background, where erasing fills them.
-  const auto fill = static_cast<std::int8_t>(defaultColours ? -1 : shift.background);
   if (defaultColours && picture.pen != Pen{}) {
     out += "\x1b[0m";
     picture.pen = Pen{};
-  } else if (fill >= 0) {
-    sequences::AppendPenChange(out, picture.pen, {picture.pen.foreground, fill});
-    picture.pen.background = fill;
   }
   const bool region = picture.regionTop != shift.top || picture.regionBottom != shift.bottom;
   if (region) sequences::AppendScrollRegion(out, shift.top, shift.bottom);
@@ -201,12 +205,13 @@ void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std
   picture.cursorRow = shift.top;
   picture.cursorColumn = kColumnUnknown;
 
-  // The rows that stay in the region move; those brought in are blank.
+  // The rows that stay in the region move; those brought in show nothing
+  // known, or the default colours.
   const int from = down ? shift.top : shift.top + lines;
   const auto kept = static_cast<std::size_t>(shift.bottom - shift.top + 1 - lines);
   std::memmove(&picture.At(from + shift.lines, 1), &picture.At(from, 1), kept * sizeof(ShownRow));
   const int firstIn = down ? shift.top : shift.bottom - lines + 1;
-  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, ShownCell{' ', -1, fill});
+  std::fill_n(&picture.At(firstIn, 1), lines * kScreenColumns, ShownCell{' ', -1, -1});
 }
 
 }  // namespace lexiphon

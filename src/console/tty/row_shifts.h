@@ -14,17 +14,19 @@ namespace lexiphon {
 struct RowShift {
   int top, bottom;  // the scrolling region, rows top to bottom
   int lines;        // > 0: the rows move down; < 0: up
-  int background;   // what the rows brought in show, where erasing fills them; else -1
 };
 
 // Up to `count` shifts whose estimate beats painting without one, best first.
-// The rows brought in: with erase, blank in a pen's background, else unknown.
-std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture, bool erase,
-                                      std::size_t count);
+// The rows brought in are painted anew, where erasing allows it over a row
+// blanked first.
+std::vector<RowShift> PromisingShifts(const PaintTarget& target, const Picture& picture,
+                                      Erasing erasing, std::size_t count);
 
-// Appends the shift's bytes (pen, region, cursor to its top, IL or DL) and
-// brings the picture along. The lines brought in show the shift's background
-// or, with defaultColours, the terminal's own colours even past the screen.
+// Appends the shift's bytes (region, cursor to its top, IL or DL) and brings
+// the picture along. The lines brought in show nothing known: terminals fill
+// them with the current background or with their own. With defaultColours
+// the pen is reset first, so that they show the default colours everywhere,
+// even past the screen's right edge.
 void SendShift(const RowShift& shift, Picture& picture, bool defaultColours, std::string& out);
 
 }  // namespace lexiphon

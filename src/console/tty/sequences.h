@@ -2,6 +2,7 @@
 // renderer weighs its choices by exactly the bytes it will send.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,6 +82,13 @@ inline std::size_t PenChangeCost(Pen from, Pen to) {
 inline std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
 inline std::size_t CsiCost(int n) { return n == 1 ? 3 : 3 + Digits(n); }
+
+// The least a cursor move costs that takes so many single steps (cells
+// written again, backspaces) or one CSI sequence with that number (CUF, CUB,
+// CHA).
+inline std::size_t StepsCost(int steps) {
+  return std::min(static_cast<std::size_t>(steps), CsiCost(steps));
+}
 
 inline std::size_t CursorPositionCost(int row, int column) {
   return 3 + (row != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
