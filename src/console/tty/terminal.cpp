@@ -20,6 +20,7 @@
 #include "console/tty/raw_mode.h"
 #include "console/tty/renderer.h"
 #include "console/tty/signals.h"
+#include "io/write_all.h"
 
 namespace lexiphon {
 namespace {
@@ -78,22 +79,12 @@ bool ErasesInBackground(std::string_view term) {
   return false;
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      // A terminal that takes nothing must not keep the program from ending
-      // when it is asked to: the wait loop then acts on the request.
-      if (PendingTermination() != 0) return;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd writable{fd, POLLOUT, 0};
-      poll(&writable, 1, -1);
-    } else {
-      return;  // the terminal is gone; there is no one left to show anything to
-    }
-  }
+// Writes a frame. A terminal that takes nothing must not keep the program
+// from ending when it is asked to: a signal that asks it ends the writing,
+// and the wait loop then acts on the request. A terminal that is gone leaves
+// no one to show anything to.
+void WriteFrame(int fd, std::string_view bytes) {
+  WriteAll(fd, bytes, WhenFull::Wait, [] { return PendingTermination() != 0; });
 }
 
 class TerminalDevice final : public ConsoleDevice {
@@ -185,7 +176,7 @@ void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
     noticeShown_ = true;
   }
   // One write per flush: the terminal never shows half a frame.
-  WriteAll(output_, frame_);
+  WriteFrame(output_, frame_);
 }
 
 void TerminalDevice::Show(const Screen& screen) {
@@ -283,7 +274,7 @@ void TerminalDevice::Restore() {
   restored_ = true;
   frame_.clear();
   renderer_.Restore(frame_);
-  WriteAll(output_, frame_);
+  WriteFrame(output_, frame_);
   rawMode_.Leave();
   ClearEmergencyRestore();
 }
