@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "console/program_end.h"
+#include "io/write_all.h"
 
 namespace lexiphon {
 namespace {
@@ -50,14 +51,9 @@ void Wake() {
 void EmergencyRestore() {
   if (!gEmergency.armed) return;
   gEmergency.armed = 0;
-  std::size_t done = 0;
-  while (done < gEmergency.length) {
-    ssize_t n =
-        write(gEmergency.outputFd, gEmergency.bytes.data() + done, gEmergency.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  // A crashing program waits for no one: a full terminal gets what it takes.
+  WriteAll(gEmergency.outputFd, std::string_view(gEmergency.bytes.data(), gEmergency.length),
+           WhenFull::GiveUp);
   if (gEmergency.haveModes) tcsetattr(gEmergency.inputFd, TCSANOW, &gEmergency.modes);
 }
 
