@@ -1,11 +1,9 @@
 #include "commands/command_run.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "engine/shown_text.h"
+#include "io/write_all.h"
 #include "lexicon/telephone_number.h"
 
 namespace lexiphon {
@@ -67,15 +65,8 @@ void CommandRun::Say(std::string_view prefix, std::string_view message) {
   std::string text(prefix);
   text += message;
   text += '\n';
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(err_, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere left to say it; the status still says 2
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  // When this fails there is nowhere left to say it; the status still says 2.
+  WriteAll(err_, text);
 }
 
 int CommandRun::Finish() {

@@ -35,7 +35,8 @@ class Output {
  private:
   bool Drain();
   bool WriteThrough(std::string_view text);
-  bool WriteAll(const char* data, std::size_t size);
+  // Writes the bytes out whole, or ends the output with the write's errno.
+  bool Send(std::string_view bytes);
 
   int descriptor_;
   std::vector<char> buffer_;
