@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   // is touched.
   const Arguments arguments = ReadArguments(argc, argv);
   if (arguments.request != ArgumentRequest::Run) {
-    return AnswerArguments(arguments, stdout, stderr);
+    return AnswerArguments(arguments, STDOUT_FILENO, STDERR_FILENO);
   }
   if (standard.closed[STDOUT_FILENO] || standard.unguarded) {
     std::fputs(standard.closed[STDOUT_FILENO]

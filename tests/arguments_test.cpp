@@ -68,9 +68,11 @@ TEST(ArgumentsReading, RunsWithoutEvenTheProgramName) {
   EXPECT_EQ(ReadArguments(0, argv).request, Request::Run);
 }
 
-// A stream backed by a temporary file, read back after the answer.
+// A descriptor of a temporary file, read back after the answer.
 struct Captured {
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file{std::tmpfile(), &std::fclose};
+
+  int fd() const { return fileno(file.get()); }
 
   std::string Text() const {
     std::rewind(file.get());
@@ -97,7 +99,7 @@ TEST(ArgumentsAnswer, WritesEachAnswerToItsStreamWithItsStatus) {
   };
   for (const AnswerCase& c : cases) {
     Captured out, err;
-    EXPECT_EQ(AnswerArguments({c.request, c.refused}, out.file.get(), err.file.get()), c.status);
+    EXPECT_EQ(AnswerArguments({c.request, c.refused}, out.fd(), err.fd()), c.status);
     EXPECT_EQ(out.Text(), c.out);
     EXPECT_EQ(err.Text(), c.err);
   }
@@ -109,7 +111,7 @@ TEST(ArgumentsAnswer, AnAnswerThatCannotBeWrittenFails) {
   if (!full) GTEST_SKIP() << "no /dev/full on this machine";
   for (ArgumentRequest request : {Request::Help, Request::Version}) {
     Captured err;
-    EXPECT_EQ(AnswerArguments({request, ""}, full.get(), err.file.get()), 1);
+    EXPECT_EQ(AnswerArguments({request, ""}, fileno(full.get()), err.fd()), 1);
     EXPECT_EQ(err.Text(), "lexiphon: cannot write the answer: No space left on device\n");
   }
 }

@@ -1,9 +1,9 @@
 #include "session/arguments.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "engine/shown_text.h"
+#include "io/write_all.h"
 #include "version.h"
 
 namespace lexiphon {
@@ -34,13 +34,6 @@ constexpr std::string_view kUsage =
     "                     a FIFO or a file; unset: CUPS's default, else /dev/lp0\n"
     "More: lexiphon COMMAND --help; man lexiphon (source: man -l doc/lexiphon.1)\n";
 
-// Writes the text and makes sure it left the program: a help that cannot be
-// written is a failure, not a success.
-bool WriteAll(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-         std::fflush(stream) == 0;
-}
-
 }  // namespace
 
 Arguments ReadArguments(int argc, const char* const* argv) {
@@ -56,16 +49,17 @@ std::string_view UsageText() { return kUsage; }
 
 std::string VersionText() { return "lexiphon " + std::string(kVersion) + "\n"; }
 
-int AnswerArguments(const Arguments& arguments, std::FILE* out, std::FILE* err) {
+int AnswerArguments(const Arguments& arguments, int out, int err) {
   if (arguments.request == ArgumentRequest::Refuse) {
-    std::fprintf(err, "lexiphon: unexpected argument '%s'\n", arguments.refused.c_str());
-    WriteAll(err, kUsage);
+    WriteAll(err,
+             "lexiphon: unexpected argument '" + arguments.refused + "'\n" + std::string(kUsage));
     return 2;
   }
-  const bool written = arguments.request == ArgumentRequest::Version ? WriteAll(out, VersionText())
-                                                                     : WriteAll(out, kUsage);
-  if (written) return 0;
-  std::fprintf(err, "lexiphon: cannot write the answer: %s\n", std::strerror(errno));
+  // A help that cannot be written is a failure, not a success.
+  const int error = arguments.request == ArgumentRequest::Version ? WriteAll(out, VersionText())
+                                                                  : WriteAll(out, kUsage);
+  if (error == 0) return 0;
+  WriteAll(err, std::string("lexiphon: cannot write the answer: ") + std::strerror(error) + "\n");
   return 1;
 }
 

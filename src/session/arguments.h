@@ -4,7 +4,6 @@
 // the terminal.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -29,6 +28,6 @@ std::string VersionText();
 // Answers arguments that ask for no run: the help or the version on
 // out and status 0, a refused argument and the usage on err and status 2,
 // status 1 when out cannot take the answer.
-int AnswerArguments(const Arguments& arguments, std::FILE* out, std::FILE* err);
+int AnswerArguments(const Arguments& arguments, int out, int err);
 
 }  // namespace lexiphon
