@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/write_all.h"
 #include "version.h"
 
 namespace lexiphon::bench {
@@ -29,13 +30,8 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
   _exit(127);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot type into the pseudo-terminal");
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+void Type(int fd, std::string_view keys) {
+  if (WriteAll(fd, keys) != 0) throw std::runtime_error("cannot type into the pseudo-terminal");
 }
 
 }  // namespace
@@ -70,7 +66,7 @@ std::string RunInPseudoTerminal(const std::string& program, std::string_view key
     // Typed only once the program has taken the terminal over, so that the
     // terminal's own echo never shows them.
     if (!typed && output.find(kFirstScreen) != std::string::npos) {
-      WriteAll(master, keys);
+      Type(master, keys);
       typed = true;
     }
   }
