@@ -175,16 +175,34 @@ TEST_F(RendererTest, GeneralColoursUseTheSixteenColourForms) {
   EXPECT_EQ(terminal.Differences(screen, 25), Strings{});
 }
 
-TEST_F(RendererTest, ResizePaintsEverythingAgain) {
+// The first frame after the window changed size erases the whole screen in
+// the default colours (alacritty leaves grown rows in its palette's black
+// after an ED from the home), then as at start where erasing is allowed;
+// after a frame that keeps the size, as at start.
+TEST_F(RendererTest, ResizePaintsEverythingAgainAfterAWholeClear) {
   screen = TitleLikeScreen();
-  Frame(screen);
-  FakeTerminal resized(FakeTerminal::Options{30, 100});
-  renderer.Invalidate(30, 100);
-  std::string out;
-  renderer.Render(screen, CursorShape::Hidden, out);
-  resized.Feed(out);
-  EXPECT_EQ(resized.Differences(screen, 25), Strings{});
-  EXPECT_EQ(resized.OutsideNotDefault(), Strings{}) << "cleared below and to the right";
+  const std::string first = Frame(screen);
+  EXPECT_EQ(first.find("\x1b[2J"), std::string::npos) << first;
+  struct Size {
+    int rows, columns;
+    const char* clear;  // how the frame after the resize starts
+  } const sizes[] = {{30, 100, "\x1b[r\x1b[H\x1b[?7l\x1b[0m\x1b[2J\x1b["},
+                     {25, 80, "\x1b[r\x1b[H\x1b[?7l\x1b[0m\x1b[2J\x1b[30;47m\x1b[J"},
+                     {24, 80, "\x1b[r\x1b[H\x1b[?7l\x1b[0m\x1b[2J\x1b[30;47m\x1b[J"}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    terminal.Resize(size.rows, size.columns);
+    renderer.Invalidate(size.rows, size.columns);
+    const std::string out = Frame(screen);
+    EXPECT_TRUE(out.starts_with(std::string(kSyncBegin) + "\x1b[?25l" + size.clear)) << out;
+    EXPECT_EQ(terminal.errors, Strings{});
+    EXPECT_EQ(terminal.Differences(screen, std::min(size.rows, 25)), Strings{});
+    EXPECT_EQ(terminal.OutsideNotDefault(), Strings{}) << "cleared below and to the right";
+  }
+  renderer.Invalidate(24, 80);  // the same size: someone else wrote to the terminal
+  const std::string again = Frame(screen);
+  EXPECT_EQ(again.find("\x1b[2J"), std::string::npos) << again;
+  EXPECT_EQ(terminal.Differences(screen, 24), Strings{});
 }
 
 // In a window larger than the screen the cells around it show the

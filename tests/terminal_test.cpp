@@ -135,16 +135,22 @@ class PseudoTerminal : public ::testing::Test {
       shown_.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  bool ShownWithin(const std::string& text, std::chrono::milliseconds limit) {
+  // Whether the text comes within the limit (0: is there now), after the
+  // first `from` bytes.
+  bool ShownWithin(const std::string& text, std::chrono::milliseconds limit, std::size_t from = 0) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
+    for (;;) {
       {
         std::lock_guard lock(mutex_);
-        if (shown_.find(text) != std::string::npos) return true;
+        if (shown_.find(text, from) != std::string::npos) return true;
       }
+      if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(5ms);
     }
-    return false;
+  }
+  std::size_t ShownSoFar() {
+    std::lock_guard lock(mutex_);
+    return shown_.size();
   }
   void Resize(int rows, int columns) {
     winsize size{};
@@ -186,6 +192,23 @@ TEST_F(PseudoTerminal, ATooSmallWindowShowsTheNoticeAndKeepsTheKeys) {
   waiting.join();
   EXPECT_EQ(key, Key::Char('x'));
   EXPECT_TRUE(ShownWithin("SCREEN-MODEL", 2s));
+}
+
+// After the window changed size the first frame erases the whole screen in
+// the default colours before it paints (alacritty leaves grown rows in its
+// palette's black after an ED from the home).
+TEST_F(PseudoTerminal, TheFrameAfterAResizeStartsWithAWholeClearInTheDefaultColours) {
+  screen_.MoveCursor(1, 1);
+  screen_.WriteText("SCREEN-MODEL");
+  Resize(25, 80);
+  device_->SleepUntil(screen_, device_->ClockSeconds() + 0.01);
+  ASSERT_TRUE(ShownWithin("SCREEN-MODEL", 2s));
+  std::this_thread::sleep_for(50ms);  // the reader has all of that frame
+  const std::size_t before = ShownSoFar();
+  Resize(30, 100);
+  device_->SleepUntil(screen_, device_->ClockSeconds() + 0.01);
+  EXPECT_TRUE(ShownWithin("\x1b[0m\x1b[2J", 2s, before));
+  EXPECT_TRUE(ShownWithin("SCREEN-MODEL", 2s, before));
 }
 
 // The printer wrote over the screen: the frame after it paints every cell

@@ -28,6 +28,7 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kTakeOver = "\x1b[r\x1b[H\x1b[?7l";
 constexpr std::string_view kClearForNotice = "\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?7l";
 constexpr std::string_view kDefaultColours = "\x1b[0m";
+constexpr std::string_view kClearInDefaultColours = "\x1b[0m\x1b[2J";
 constexpr std::string_view kWrapOn = "\x1b[?7h";
 constexpr std::string_view kNoRegion = "\x1b[r";
 // A frame this large may reach the terminal in more than one read, so that
@@ -72,6 +73,10 @@ struct Renderer::Choice {
 };
 
 void Renderer::Invalidate(int rows, int columns) {
+  resized_ = resized_ || (sized_ && (rows != rows_ || columns != columns_));
+  sized_ = true;
+  rows_ = rows;
+  columns_ = columns;
   visibleRows_ = std::clamp(rows, 1, kScreenRows);
   wider_ = columns > kScreenColumns;
   taller_ = rows > kScreenRows;
@@ -93,6 +98,8 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
   target_.Update(screen, visibleRows_, spot);
   Choice choice = Cheapest(spot);
   fullPaint_ = false;
+  sized_ = true;
+  resized_ = false;
 
   std::string body;
   // A visible cursor would wander over the screen while it is drawn.
@@ -120,7 +127,18 @@ Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
     Pen pen = wider_ || taller_ ? Pen{} : MostCommonPen(target);
     Choice full{std::string(kTakeOver), Picture{}, {}, 0};
     full.picture.lineFeedReturns = traits_.lineFeedReturns;
-    Clear(full, pen, traits_.erase ? pen.background : -1, true);
+    if (resized_) {
+      // Some terminals (alacritty) leave the rows a window grew by in their
+      // palette's black after an ED from the home; a whole-screen erase in
+      // the default colours gives them the default background.
+      full.prefix += kClearInDefaultColours;
+      full.picture.pen = Pen{};
+      full.picture.cursorRow = 1;
+      full.picture.cursorColumn = 1;
+      if (pen != Pen{} && traits_.erase) Clear(full, pen, pen.background, false);
+    } else {
+      Clear(full, pen, traits_.erase ? pen.background : -1, true);
+    }
     full.plan = PlanPaint(target, full.picture, erasing_, spot);
     return full;
   }

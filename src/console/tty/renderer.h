@@ -47,12 +47,16 @@ std::string HandBack(CursorStyle style, bool resetShape, int row, int column);
 
 class Renderer {
  public:
-  explicit Renderer(TerminalTraits traits) : traits_(traits) { Invalidate(kScreenRows); }
+  explicit Renderer(TerminalTraits traits) : traits_(traits) {
+    Invalidate(kScreenRows);
+    sized_ = false;  // the terminal's own size is yet to come
+  }
 
   // The terminal, of the given size, shows something unknown (at start,
   // after a resize): the next frame clears it and paints every cell of the
   // rows it shows of the model's. Cells outside the model's 80 x 25 keep
-  // the terminal's default colours.
+  // the terminal's default colours. Where the size is not the one known
+  // before, the clear is of the whole screen in the default colours first.
   void Invalidate(int rows, int columns = kScreenColumns);
   // Whether the terminal's driver turns line feeds into CR LF, from the
   // next frame that paints everything on.
@@ -92,6 +96,10 @@ class Renderer {
   bool taller_ = false;  // and rows below it
   Erasing erasing_;
   bool fullPaint_ = true;
+  bool sized_ = false;    // a size was given, or a frame painted at the one assumed
+  bool resized_ = false;  // and another given since the last frame
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
   bool bell_ = false;
   PaintTarget target_{traits_.charset};  // the last frame's, kept for the next
   Picture picture_;
