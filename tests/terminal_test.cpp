@@ -211,6 +211,31 @@ TEST_F(PseudoTerminal, TheFrameAfterAResizeStartsWithAWholeClearInTheDefaultColo
   EXPECT_TRUE(ShownWithin("SCREEN-MODEL", 2s, before));
 }
 
+// A pause begun while the window is too small to show the screen counts
+// from when the screen is first shown whole: the title is seen for its
+// time once the window has grown.
+TEST_F(PseudoTerminal, APauseBegunInATooSmallWindowCountsFromWhenTheScreenShows) {
+  Console console(std::move(device_));
+  console.MoveCursor(1, 1);
+  console.WriteText("SCREEN-MODEL");
+  std::atomic<bool> over = false;
+  std::chrono::steady_clock::time_point ended;
+  std::thread pausing([&] {
+    console.Pause(0.3F);
+    ended = std::chrono::steady_clock::now();
+    over = true;
+  });
+  EXPECT_TRUE(ShownWithin("Please enlarge the window to at least 80 x 24.", 2s));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(over) << "the pause went by under the notice";
+  const auto grown = std::chrono::steady_clock::now();
+  Resize(25, 80);
+  pausing.join();
+  EXPECT_TRUE(ShownWithin("SCREEN-MODEL", 2s));
+  // The clock's hundredths may start the pause up to one early.
+  EXPECT_GE(ended - grown, 290ms);
+}
+
 // The printer wrote over the screen: the frame after it paints every cell
 // again, where an unchanged screen would otherwise send nothing.
 TEST(TerminalScreen, AfterTheScreenIsWrittenOverTheNextFrameRepaintsIt) {

@@ -29,6 +29,9 @@ float Console::ClockSeconds() {
 }
 
 void Console::Pause(float seconds) {
+  // A pause is for its screen to be seen: one begun while the window is too
+  // small (only a notice to enlarge it stands) starts once it has grown.
+  device_->ShowWhole(screen_);
   float start = ClockSeconds();
   // The reading is checked against the clock as ClockSeconds rounds it, so
   // the pause is never cut short by the rounding; the device sleeps between

@@ -30,6 +30,9 @@ class ConsoleDevice {
   virtual void SleepUntil(const Screen& screen, double deadline) = 0;
   // Brings the terminal up to date without waiting.
   virtual void Show(const Screen& screen) = 0;
+  // Shows the screen and returns once the terminal shows it whole: while
+  // the window is too small to hold it, that waits until it grows.
+  virtual void ShowWhole(const Screen& screen) { Show(screen); }
   virtual void Beep() = 0;
   // Seconds from an origin of the device's choosing; never decreases.
   virtual double ClockSeconds() = 0;
@@ -66,7 +69,8 @@ class Console final : public TextChannel {
   void Beep() { device_->Beep(); }
   // The pause clock: seconds in steps of one hundredth.
   float ClockSeconds();
-  // Sleeps until ClockSeconds has moved on by the given seconds.
+  // Sleeps until ClockSeconds has moved on by the given seconds, counted
+  // from when the screen is shown whole.
   void Pause(float seconds);
   void Show() { device_->Show(screen_); }
   void DiscardPendingKeys() { device_->DiscardPendingKeys(); }

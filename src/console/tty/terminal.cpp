@@ -97,6 +97,7 @@ class TerminalDevice final : public ConsoleDevice {
   Key WaitKey(const Screen& screen, CursorShape cursor) override;
   void SleepUntil(const Screen& screen, double deadline) override;
   void Show(const Screen& screen) override;
+  void ShowWhole(const Screen& screen) override;
   void Beep() override { renderer_.RingBell(); }
   double ClockSeconds() override { return Now(); }
   void DiscardPendingKeys() override;
@@ -182,6 +183,13 @@ void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
 void TerminalDevice::Show(const Screen& screen) {
   if (restored_) return;
   Flush(screen, CursorShape::Hidden);
+}
+
+void TerminalDevice::ShowWhole(const Screen& screen) {
+  if (restored_) return;
+  HandleSignals(screen, CursorShape::Hidden);
+  Flush(screen, CursorShape::Hidden);
+  while (tooSmall_) WaitForEvent(screen, CursorShape::Hidden, std::nullopt);
 }
 
 Key TerminalDevice::WaitKey(const Screen& screen, CursorShape cursor) {
