@@ -22,19 +22,27 @@ int main(int argc, char** argv) {
   using namespace lexiphon;
   // Before anything is opened, so that no pipe, file or printer takes 0 to 2.
   const StandardDescriptors standard = GuardStandardDescriptors();
-  // lexiphon list | words | number: the command line, no terminal at all.
+  // lexiphon list | words | rank | number: the command line, no terminal.
   if (argc > 1 && IsCommand(argv[1])) {
     if (standard.closed[STDOUT_FILENO]) {
       // The results would go to /dev/null: no silent success.
       std::fputs("lexiphon: cannot write the results: standard output is closed\n", stderr);
       return 2;
     }
-    return RunCommand(std::vector<std::string_view>(argv + 1, argv + argc), 0, 1, 2);
+    // A closed standard input is no empty one: reading it fails, and says so.
+    const int in = standard.closed[STDIN_FILENO] ? -1 : STDIN_FILENO;
+    return RunCommand(std::vector<std::string_view>(argv + 1, argv + argc), in, 1, 2);
   }
   // --help, --version and wrong arguments are answered before the terminal
   // is touched.
   const Arguments arguments = ReadArguments(argc, argv);
   if (arguments.request != ArgumentRequest::Run) {
+    if (arguments.request != ArgumentRequest::Refuse && standard.closed[STDOUT_FILENO]) {
+      // The answer would go to /dev/null: as for the commands, no silent
+      // success.
+      std::fputs("lexiphon: cannot write the answer: standard output is closed\n", stderr);
+      return 1;
+    }
     return AnswerArguments(arguments, STDOUT_FILENO, STDERR_FILENO);
   }
   if (standard.closed[STDOUT_FILENO] || standard.unguarded) {
