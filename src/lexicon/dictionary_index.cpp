@@ -3,17 +3,35 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <numeric>
 
+#include "lexicon/line_ends.h"
 #include "lexicon/telephone_number.h"
 
 namespace lexiphon {
 namespace {
 
-constexpr std::uint32_t kFree = ~0u;
+constexpr std::uint64_t kFree = ~0ull;
 
 std::size_t Hash(DigitKey key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20);
+}
+
+// While the index grows, words are found again by their text: a key may
+// have tens of thousands of words (of A, B and C alone), which would all
+// crowd one place of a table by key.
+std::uint64_t WordHash(std::string_view capitals) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (char c : capitals) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  return hash;
+}
+
+// A slot: the word's place above, the low half of its key (or hash) below.
+std::uint64_t Slot(std::uint32_t at, DigitKey key) {
+  return static_cast<std::uint64_t>(at) << 32 | static_cast<std::uint32_t>(key);
+}
+std::uint32_t PlaceIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
+bool MayHold(std::uint64_t slot, DigitKey key) {
+  return static_cast<std::uint32_t>(slot) == static_cast<std::uint32_t>(key);
 }
 
 }  // namespace
@@ -23,12 +41,10 @@ void KeySet::Add(DigitKey key) {
   std::vector<int> digits;
   for (DigitKey rest = key; rest > 0; rest = (rest - 1) / 8)
     digits.push_back(static_cast<int>((rest - 1) % 8) + 2);
-  if (digits.size() < 3) {
-    hasShortKeys_ = true;
-  } else {
-    const std::size_t n = digits.size();
-    starts_.set(((digits[n - 1] - 2) * 8 + (digits[n - 2] - 2)) * 8 + (digits[n - 3] - 2));
-  }
+  const std::size_t n = digits.size();
+  if (n == 3) threes_.set(Start(digits[2], digits[1], digits[0]));
+  if (n >= 4)
+    fours_.set(Start(digits[n - 1], digits[n - 2], digits[n - 3]) * 8 + (digits[n - 4] - 2));
   if (2 * (count_ + 1) > slots_.size()) {
     std::vector<DigitKey> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : 2 * old.size(), 0);
@@ -69,64 +85,76 @@ DictionaryIndex::DictionaryIndex(const LetterTable& table, const KeySet* wanted,
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
-
-// The high bit of every byte of eight that is a line end, and no other.
-std::uint64_t LineEnds(const char* at) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-  const std::uint64_t zeroes = bytes ^ (kOnes * '\n');
-  return ~(((zeroes & kLowSeven) + kLowSeven) | zeroes | kLowSeven);
-}
-
 bool IsTrailingBlank(char c) { return c == '\r' || c == ' ' || c == '\t'; }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-// The line ends are found eight bytes at a time, so that a line costs no
-// guess about where it ends.
-void DictionaryIndex::AddEntries(std::string_view lines, WordSource source) {
-  const char* const base = lines.data();
-  std::size_t start = 0, at = 0;
-  for (; at + 8 <= lines.size(); at += 8) {
-    for (std::uint64_t ends = LineEnds(base + at); ends != 0; ends &= ends - 1) {
-      const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-      AddLine(base + start, end - start, source);
-      start = end + 1;
+// The lines that the index may take, and a count of the others: a sorted
+// list's lines mostly start as the line before them did, and the answer for
+// their first four letters is known then.
+template <class Take>
+void DictionaryIndex::Sift(std::string_view lines, std::size_t& passedOver, Take&& take) const {
+  std::uint32_t lastStart = 0;
+  bool lastUnwanted = false;
+  ForEachLine(lines, [&](const char* line, std::size_t length) {
+    if (wanted_ != nullptr && length >= 4) {
+      std::uint32_t start;
+      std::memcpy(&start, line, sizeof start);
+      if (start != lastStart) {
+        lastStart = start;
+        lastUnwanted = Unwanted(line, length);
+      }
+      if (lastUnwanted) return ++passedOver, void();
     }
-  }
-  for (; at < lines.size(); ++at) {
-    if (base[at] != '\n') continue;
-    AddLine(base + start, at - start, source);
-    start = at + 1;
-  }
-  if (start < lines.size()) AddLine(base + start, lines.size() - start, source);
+    take(line, length);
+  });
+}
+
+void DictionaryIndex::AddEntries(std::string_view lines, WordSource source) {
+  Sift(lines, linesRead_,
+       [&](const char* line, std::size_t length) { AddLine(line, length, source); });
+}
+
+void DictionaryIndex::Candidates(std::string_view lines, std::vector<std::string_view>& taken,
+                                 std::size_t& passedOver) const {
+  Sift(lines, passedOver,
+       [&](const char* line, std::size_t length) { taken.emplace_back(line, length); });
 }
 
 void DictionaryIndex::AddEntry(std::string_view line, WordSource source) {
   AddLine(line.data(), line.size(), source);
 }
 
+// Most lines of a dictionary are turned away by their first four letters
+// alone, before anything else of them is looked at.
+bool DictionaryIndex::Unwanted(const char* line, std::size_t length) const {
+  if (wanted_ == nullptr || length < 4) return false;
+  const int first = digitOf_[static_cast<unsigned char>(line[0])];
+  const int second = digitOf_[static_cast<unsigned char>(line[1])];
+  const int third = digitOf_[static_cast<unsigned char>(line[2])];
+  const int fourth = digitOf_[static_cast<unsigned char>(line[3])];
+  // A line such as "cat\r" is a word of three letters: the whole line says.
+  if ((first | second | third | fourth) < 0) return false;
+  return !wanted_->MayStartWith(first, second, third, fourth);
+}
+
+bool DictionaryIndex::MayBeWanted(const char* line, std::size_t length) const {
+  const int first = digitOf_[static_cast<unsigned char>(line[0])];
+  const int second = digitOf_[static_cast<unsigned char>(line[1])];
+  const int third = digitOf_[static_cast<unsigned char>(line[2])];
+  if ((first | second | third) < 0) return false;
+  if (length == 3) return wanted_->MayBe(first, second, third);
+  const int fourth = digitOf_[static_cast<unsigned char>(line[3])];
+  return fourth >= 0 && wanted_->MayStartWith(first, second, third, fourth);
+}
+
 void DictionaryIndex::AddLine(const char* line, std::size_t length, WordSource source) {
   while (length > 0 && IsTrailingBlank(line[length - 1])) --length;
-  if (length >= kByteOrderMark.size() && std::string_view(line, 3) == kByteOrderMark) {
-    line += kByteOrderMark.size();
-    length -= kByteOrderMark.size();
-  }
   if (length == 0) return;
   ++linesRead_;
   if (length > kMostPlaces) return;
   if (length <= 2 && source.sizeClass > kCommonestShortClass) return;
-  if (wanted_ != nullptr && length >= 3) {
-    const int first = digitOf_[static_cast<unsigned char>(line[0])];
-    const int second = digitOf_[static_cast<unsigned char>(line[1])];
-    const int third = digitOf_[static_cast<unsigned char>(line[2])];
-    if ((first | second | third) < 0 || !wanted_->MayStartWith(first, second, third)) return;
-  }
+  if (wanted_ != nullptr && length >= 3 && !MayBeWanted(line, length)) return;
   DigitKey key = 0;
   int invalid = 0;
   char capitals[kMostPlaces];
@@ -145,12 +173,11 @@ void DictionaryIndex::AddLine(const char* line, std::size_t length, WordSource s
   Add(word, key, source);
 }
 
-std::size_t DictionaryIndex::SlotOf(DigitKey key, std::string_view capitals) const {
+std::size_t DictionaryIndex::SlotOf(std::uint64_t hash, std::string_view capitals) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = Hash(key) & mask;
+  std::size_t slot = Hash(hash) & mask;
   for (; slots_[slot] != kFree; slot = (slot + 1) & mask) {
-    const std::uint32_t at = slots_[slot];
-    if (keys_[at] == key && Text(words_[at]) == capitals) break;
+    if (MayHold(slots_[slot], hash) && Text(words_[PlaceIn(slots_[slot])]) == capitals) break;
   }
   return slot;
 }
@@ -159,9 +186,10 @@ void DictionaryIndex::Grow() {
   slots_.assign(slots_.empty() ? 1024 : 2 * slots_.size(), kFree);
   const std::size_t mask = slots_.size() - 1;
   for (std::uint32_t at = 0; at < words_.size(); ++at) {
-    std::size_t slot = Hash(keys_[at]) & mask;
+    const std::uint64_t hash = WordHash(Text(words_[at]));
+    std::size_t slot = Hash(hash) & mask;
     while (slots_[slot] != kFree) slot = (slot + 1) & mask;
-    slots_[slot] = at;
+    slots_[slot] = Slot(at, hash);
   }
 }
 
@@ -169,11 +197,12 @@ void DictionaryIndex::Grow() {
 // each word once however often the dictionary repeats it.
 void DictionaryIndex::Add(std::string_view capitals, DigitKey key, WordSource source) {
   if (2 * (words_.size() + 1) > slots_.size()) Grow();
-  const std::size_t slot = SlotOf(key, capitals);
+  const std::uint64_t hash = WordHash(capitals);
+  const std::size_t slot = SlotOf(hash, capitals);
   const IndexedWord candidate{0, static_cast<std::uint8_t>(capitals.size()),
                               static_cast<std::uint8_t>(source.sizeClass), source.kind, false};
   if (slots_[slot] != kFree) {
-    IndexedWord& known = words_[slots_[slot]];
+    IndexedWord& known = words_[PlaceIn(slots_[slot])];
     if (candidate.Cost() < known.Cost()) {
       known.sizeClass = candidate.sizeClass;
       known.kind = candidate.kind;
@@ -182,7 +211,7 @@ void DictionaryIndex::Add(std::string_view capitals, DigitKey key, WordSource so
   }
   const WordFilter::Mark mark = filter_ ? filter_->MarkOf(capitals) : WordFilter::Mark::None;
   if (mark == WordFilter::Mark::Excluded) return;
-  slots_[slot] = static_cast<std::uint32_t>(words_.size());
+  slots_[slot] = Slot(static_cast<std::uint32_t>(words_.size()), hash);
   IndexedWord& word = words_.emplace_back(candidate);
   word.offset = static_cast<std::uint32_t>(text_.size());
   word.offensive = mark == WordFilter::Mark::Offensive;
@@ -191,20 +220,32 @@ void DictionaryIndex::Add(std::string_view capitals, DigitKey key, WordSource so
 }
 
 void DictionaryIndex::Finish() {
-  std::vector<std::uint32_t> order(words_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
-    return Text(words_[a]) < Text(words_[b]);
-  });
+  // By key, then by text within a key: the keys in one contiguous sort, the
+  // few words that share a key after it.
+  struct Keyed {
+    DigitKey key;
+    std::uint32_t at;
+  };
+  std::vector<Keyed> order(words_.size());
+  for (std::uint32_t at = 0; at < words_.size(); ++at) order[at] = {keys_[at], at};
+  std::sort(order.begin(), order.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && order[end].key == order[first].key) ++end;
+    if (end - first > 1) {
+      std::sort(order.begin() + first, order.begin() + end, [&](const Keyed& a, const Keyed& b) {
+        return Text(words_[a.at]) < Text(words_[b.at]);
+      });
+    }
+    first = end;
+  }
   std::vector<IndexedWord> words(words_.size());
-  std::vector<DigitKey> keys(keys_.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    words[i] = words_[order[i]];
-    keys[i] = keys_[order[i]];
+    words[i] = words_[order[i].at];
+    keys_[i] = order[i].key;
   }
   words_ = std::move(words);
-  keys_ = std::move(keys);
   // The first word of each key, by key alone now.
   slots_.assign(std::bit_ceil(2 * words_.size() + 2), kFree);
   const std::size_t mask = slots_.size() - 1;
@@ -212,7 +253,7 @@ void DictionaryIndex::Finish() {
     if (at > 0 && keys_[at] == keys_[at - 1]) continue;
     std::size_t slot = Hash(keys_[at]) & mask;
     while (slots_[slot] != kFree) slot = (slot + 1) & mask;
-    slots_[slot] = at;
+    slots_[slot] = Slot(at, keys_[at]);
   }
   finished_ = true;
 }
@@ -221,7 +262,8 @@ std::span<const IndexedWord> DictionaryIndex::WordsOf(DigitKey key) const {
   if (!finished_) return {};
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = Hash(key) & mask; slots_[slot] != kFree; slot = (slot + 1) & mask) {
-    const std::uint32_t first = slots_[slot];
+    if (!MayHold(slots_[slot], key)) continue;
+    const std::uint32_t first = PlaceIn(slots_[slot]);
     if (keys_[first] != key) continue;
     std::uint32_t end = first + 1;
     while (end < keys_.size() && keys_[end] == key) ++end;

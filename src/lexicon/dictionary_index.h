@@ -22,22 +22,30 @@ using DigitKey = std::uint64_t;
 inline DigitKey ExtendKey(DigitKey key, int digit) { return key * 8 + (digit - 1); }
 
 // A set of keys: those worth indexing when the numbers are known first.
-// It also knows the first three digits of its keys, which turn away almost
-// every line of a dictionary before its whole key is made.
+// It also knows how its keys of three digits and more start, which turns
+// away almost every line of a dictionary before its whole key is made.
 class KeySet {
  public:
   void Add(DigitKey key);
   bool Has(DigitKey key) const;
-  // Whether a key could start with these three digits (2 to 9).
-  bool MayStartWith(int first, int second, int third) const {
-    return hasShortKeys_ || starts_.test(((first - 2) * 8 + (second - 2)) * 8 + (third - 2));
+  // Whether a key of three digits could be these (2 to 9), and one of more
+  // could start with the first four of them.
+  bool MayBe(int first, int second, int third) const {
+    return threes_.test(Start(first, second, third));
+  }
+  bool MayStartWith(int first, int second, int third, int fourth) const {
+    return fours_.test(Start(first, second, third) * 8 + (fourth - 2));
   }
 
  private:
+  static int Start(int first, int second, int third) {
+    return ((first - 2) * 8 + (second - 2)) * 8 + (third - 2);
+  }
+
   std::vector<DigitKey> slots_;  // 0 is free: no key is 0
   std::size_t count_ = 0;
-  std::bitset<512> starts_;
-  bool hasShortKeys_ = false;  // keys of one or two digits start with anything
+  std::bitset<512> threes_;
+  std::bitset<4096> fours_;
 };
 
 // Where a dictionary's lines come from: the class of their words, whether
@@ -67,7 +75,9 @@ class DictionaryIndex {
   explicit DictionaryIndex(const LetterTable& table, const KeySet* wanted = nullptr,
                            const WordFilter* filter = nullptr);
 
-  // One line of the dictionary. It counts when it is ASCII letters only,
+  // One line of the dictionary (a byte order mark is the file's, not the
+  // line's: the file's reader takes it off). It counts when it is ASCII
+  // letters only,
   // every one on the dial, case ignored. One-letter words are A and I, and
   // they and two-letter words count only from the commonest classes. The
   // same word twice counts once, with its cheapest cost.
@@ -75,6 +85,16 @@ class DictionaryIndex {
   // Lines one after the other, each ended by '\n' (or "\r\n"), the last
   // perhaps not.
   void AddEntries(std::string_view lines, WordSource source);
+  // The lines of `lines` that AddEntry may take: all but those whose start
+  // shows them to be no wanted word, which are counted in passedOver (see
+  // linesRead). Safe to call from several threads at once, for the lines
+  // to be added from one of them after.
+  void Candidates(std::string_view lines, std::vector<std::string_view>& taken,
+                  std::size_t& passedOver) const;
+  void CountPassedOver(std::size_t lines) { linesRead_ += lines; }
+  // Whether the index turns lines away by how they start (it has keys it
+  // wants), so that sifting them in pieces first is worth it.
+  bool Sifts() const { return wanted_ != nullptr; }
   // Makes the lookup; after it no entry is added.
   void Finish();
 
@@ -90,8 +110,12 @@ class DictionaryIndex {
 
  private:
   void AddLine(const char* line, std::size_t length, WordSource source);
+  bool MayBeWanted(const char* line, std::size_t length) const;
+  bool Unwanted(const char* line, std::size_t length) const;
+  template <class Take>
+  void Sift(std::string_view lines, std::size_t& passedOver, Take&& take) const;
   void Add(std::string_view capitals, DigitKey key, WordSource source);
-  std::size_t SlotOf(DigitKey key, std::string_view capitals) const;
+  std::size_t SlotOf(std::uint64_t hash, std::string_view capitals) const;
   void Grow();
 
   const LetterTable& table_;
@@ -101,10 +125,11 @@ class DictionaryIndex {
   std::string text_;                        // every word's capitals, one after the other
   std::vector<IndexedWord> words_;          // sorted by key, then text, after Finish
   std::vector<DigitKey> keys_;              // the key of each word
-  // Open addressing by key: while the index grows, the word of each slot
-  // (to find a word again); after Finish, the first word of each key. ~0u
-  // is free.
-  std::vector<std::uint32_t> slots_;
+  // Open addressing: while the index grows, by the hash of a word's text
+  // (to find a word again); after Finish, by key, the first word of each
+  // key. Each slot holds the word's place and the low half of the hash or
+  // key, so that a probe rarely looks further; kFree is free.
+  std::vector<std::uint64_t> slots_;
   std::size_t linesRead_ = 0;
   bool finished_ = false;
 };

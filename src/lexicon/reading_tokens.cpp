@@ -1,125 +1,178 @@
 #include "lexicon/reading_tokens.h"
 
+#include <algorithm>
+
 #include "lexicon/reading_costs.h"
 
 namespace lexiphon::reading {
 
-Tokens::Tokens(const TelephoneNumber& number, const DictionaryIndex& index,
-               const ReadingRules& rules)
-    : number_(number) {
+void Variants::Lower(bool firstKept, bool lastKept, bool hasWord, Value value) {
+  for (Variant& kept : std::span(items_).first(count_)) {
+    if (kept.firstKept == firstKept && kept.lastKept == lastKept && kept.hasWord == hasWord) {
+      if (value < kept.value) kept.value = value;
+      return;
+    }
+  }
+  items_[count_++] = {value, firstKept, lastKept, hasWord};
+}
+
+void Tokens::Find(const TelephoneNumber& number, const DictionaryIndex& index,
+                  const ReadingRules& rules) {
+  number_ = &number;
+  typedLetters_ = false;
   for (const NumberPlace& place : number.places) typedLetters_ |= place.IsTyped();
   FindSegments(index, rules);
-  byPlace_.resize(number.places.size() + 1);
-  for (int first = 0; first < places(); ++first) FindTokens(first);
+  const int count = static_cast<int>(number.places.size());
+  tokens_.clear();
+  variants_.clear();
+  joined_.clear();
+  firstOf_.assign(1, 0);
+  for (int first = 0; first < count; ++first) {
+    if (typedLetters_) {
+      FindJoinedTokens(first);
+    } else {
+      FindPlainTokens(first);
+    }
+    firstOf_.push_back(static_cast<int>(tokens_.size()));
+  }
+  ordered_.assign(count, 0);
+}
+
+std::span<const Token> Tokens::Ordered(int place) {
+  const std::span<Token> tokens = At(place);
+  if (!ordered_[place]) {
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const Token& a, const Token& b) { return a.promise < b.promise; });
+    ordered_[place] = 1;
+  }
+  return tokens;
 }
 
 // Each place can be kept (a letter digit or a typed letter at a cost, 0 and
 // 1 and the places of --keep at none), and from --keep on each run of letter
 // digits can be a word that spells it.
 void Tokens::FindSegments(const DictionaryIndex& index, const ReadingRules& rules) {
-  const int count = static_cast<int>(number_.places.size());
-  segments_.assign(count, {});
+  const TelephoneNumber& number = *number_;
+  const int count = static_cast<int>(number.places.size());
+  segments_.clear();
+  segmentsOf_.assign(1, 0);
   for (int first = 0; first < count; ++first) {
-    const NumberPlace& place = number_.places[first];
+    const NumberPlace& place = number.places[first];
     const int cost = first >= rules.keep && place.IsLetterDigit() ? kKeptCost : 0;
-    const std::string_view typed = std::string_view(number_.text).substr(place.offset, 1);
-    segments_[first].push_back({first + 1, true, cost * kPieceScale + 1, typed});
-    if (first < rules.keep) continue;
+    const std::string_view typed = std::string_view(number.text).substr(place.offset, 1);
+    segments_.push_back({first + 1, true, cost * kPieceScale + 1, typed});
     DigitKey key = 0;
-    for (int end = first + 1; end <= count && number_.places[end - 1].IsLetterDigit(); ++end) {
-      key = ExtendKey(key, number_.places[end - 1].digit);
+    for (int end = first + 1;
+         first >= rules.keep && end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
+      key = ExtendKey(key, number.places[end - 1].digit);
       if (end - first < rules.minLength) continue;
       for (const IndexedWord& word : index.WordsOf(key)) {
         if (word.kind != WordKind::Word && !rules.names) continue;
         if (word.offensive && !rules.offensive) continue;
         const std::string_view text = index.Text(word);
         if (!FitsTypedLetters(text, first)) continue;
-        segments_[first].push_back({end, false, word.Cost() * kPieceScale + 1, text});
+        segments_.push_back({end, false, word.Cost() * kPieceScale + 1, text});
       }
     }
+    segmentsOf_.push_back(static_cast<int>(segments_.size()));
   }
 }
 
 bool Tokens::FitsTypedLetters(std::string_view word, int first) const {
   if (!typedLetters_) return true;
   for (std::size_t k = 0; k < word.size(); ++k) {
-    const char typed = number_.places[first + k].fixedLetter;
+    const char typed = number_->places[first + k].fixedLetter;
     if (typed != '\0' && typed != word[k]) return false;
   }
   return true;
 }
 
+void Tokens::Add(std::string_view text, int end, const Variants& values) {
+  Token& token = tokens_.emplace_back();
+  token.text = text;
+  token.end = static_cast<std::uint16_t>(end);
+  token.firstVariant = static_cast<std::uint32_t>(variants_.size());
+  token.variantCount = static_cast<std::uint16_t>(values.list().size());
+  variants_.insert(variants_.end(), values.list().begin(), values.list().end());
+}
+
+// Without typed letters nothing joins but kept places: the tokens are the
+// words, and the runs of kept places up to the next separator.
+void Tokens::FindPlainTokens(int first) {
+  const std::span<const Segment> segments = SegmentsAt(first);
+  for (const Segment& segment : segments.subspan(1)) {
+    Token& token = tokens_.emplace_back();
+    token.text = segment.text;
+    token.end = static_cast<std::uint16_t>(segment.end);
+    token.firstVariant = static_cast<std::uint32_t>(variants_.size());
+    token.variantCount = 1;
+    variants_.push_back({segment.value, false, false, true});
+  }
+  Value value = 1;  // one piece, however many places
+  const std::size_t from = static_cast<std::size_t>(number_->places[first].offset);
+  for (int end = first + 1;; ++end) {
+    value += SegmentsAt(end - 1).front().value - 1;
+    Variants values;
+    values.Lower(true, true, false, value);
+    Add(std::string_view(number_->text).substr(from, number_->places[end - 1].offset + 1 - from),
+        end, values);
+    if (end == static_cast<int>(number_->places.size()) || Separated(end)) break;
+  }
+}
+
 bool Tokens::BothTyped(int place) const {
-  return number_.places[place - 1].IsTyped() && number_.places[place].IsTyped();
+  return number_->places[place - 1].IsTyped() && number_->places[place].IsTyped();
 }
 
 // A token ends where the text breaks: at the end, at a separator, or between
 // two pieces that do not join; typed letters side by side always join.
 bool Tokens::MayEnd(int place) const {
-  return place == places() || !number_.SeparatorsBefore(place).empty() || !BothTyped(place);
+  return place == static_cast<int>(number_->places.size()) || Separated(place) || !BothTyped(place);
 }
 
-// The tokens from `first`: pieces joined one after the other, each partial
-// token kept by where it ends and its text, at its cheapest.
-void Tokens::FindTokens(int first) {
-  std::vector<std::vector<Partial>> open(places() + 1);
-  for (const Segment& segment : segments_[first]) {
+// The tokens from `first` where typed letters join words: pieces joined one
+// after the other, each partial token kept by where it ends and its text, at
+// its cheapest.
+void Tokens::FindJoinedTokens(int first) {
+  const int count = static_cast<int>(number_->places.size());
+  open_.resize(count + 1);
+  for (const Segment& segment : SegmentsAt(first)) {
     Variants values;
     values.Lower(segment.kept, segment.kept, !segment.kept, segment.value);
-    Reach(open, segment.end, std::string(segment.text), values);
+    Reach(segment.end, std::string(segment.text), values);
   }
-  for (int end = first + 1; end <= places(); ++end) {
-    for (const Partial& partial : open[end]) {
-      if (MayEnd(end)) {
-        Token& token = byPlace_[first].emplace_back();
-        token.offset = static_cast<std::uint32_t>(text_.size());
-        token.length = static_cast<std::uint8_t>(partial.text.size());
-        token.end = static_cast<std::uint8_t>(end);
-        token.values = partial.values;
-        text_ += partial.text;
-      }
-      if (end < places() && number_.SeparatorsBefore(end).empty()) Join(open, partial, end);
+  for (int end = first + 1; end <= count; ++end) {
+    for (const Partial& partial : open_[end]) {
+      if (MayEnd(end)) Add(joined_.emplace_back(partial.text), end, partial.values);
+      if (end < count && !Separated(end)) Join(partial, end);
     }
-    open[end].clear();
+    open_[end].clear();
   }
 }
 
 // Where two partial tokens have one text, they are one token: the text is
 // what a reader sees.
-void Tokens::Reach(std::vector<std::vector<Partial>>& open, int end, std::string text,
-                   const Variants& values) {
-  if (typedLetters_) {
-    for (Partial& partial : open[end]) {
-      if (partial.text == text) return partial.values.Merge(values);
-    }
+void Tokens::Reach(int end, std::string text, const Variants& values) {
+  for (Partial& partial : open_[end]) {
+    if (partial.text == text) return partial.values.Merge(values);
   }
-  open[end].push_back({std::move(text), values});
+  open_[end].push_back({std::move(text), values});
 }
 
 // The pieces that join a partial token at `at`: a kept place after a kept
 // place, or anything between two typed letters.
-void Tokens::Join(std::vector<std::vector<Partial>>& open, const Partial& partial, int at) {
+void Tokens::Join(const Partial& partial, int at) {
   const bool bothTyped = BothTyped(at);
-  // The kept place comes first among a place's segments.
-  const std::span<const Segment> joining =
-      bothTyped ? std::span<const Segment>(segments_[at]) : std::span(segments_[at]).first(1);
+  const std::span<const Segment> joining = bothTyped ? SegmentsAt(at) : SegmentsAt(at).first(1);
   for (const Segment& segment : joining) {
     Variants values;
-    for (bool firstKept : {false, true}) {
-      for (bool lastKept : {false, true}) {
-        if (!bothTyped && !lastKept) continue;
-        for (bool hasWord : {false, true}) {
-          const Value value = partial.values.At(firstKept, lastKept, hasWord);
-          if (value >= kNone) continue;
-          // A kept place after a kept place is the same piece.
-          const Value joined = value + segment.value - (lastKept && segment.kept ? 1 : 0);
-          values.Lower(firstKept, segment.kept, hasWord || !segment.kept, joined);
-        }
-      }
+    for (const Variant& variant : partial.values.list()) {
+      if (!bothTyped && !variant.lastKept) continue;
+      // A kept place after a kept place is the same piece.
+      const Value joined = variant.value + segment.value - (variant.lastKept && segment.kept);
+      values.Lower(variant.firstKept, segment.kept, variant.hasWord || !segment.kept, joined);
     }
-    if (values.Best() < kNone) {
-      Reach(open, segment.end, partial.text + std::string(segment.text), values);
-    }
+    if (!values.empty()) Reach(segment.end, partial.text + std::string(segment.text), values);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <span>
 #include <string>
@@ -21,61 +22,66 @@ namespace lexiphon::reading {
 
 // A reading's cost and pieces as one number that orders them both: the cost
 // first, then the fewest pieces (at most 20 of them).
-using Value = std::int64_t;
+using Value = std::int32_t;
 constexpr Value kPieceScale = 32;
 constexpr Value kNone = std::numeric_limits<Value>::max() / 4;  // no such reading
 
-inline int CostOf(Value value) { return static_cast<int>(value / kPieceScale); }
+inline int CostOf(Value value) { return value / kPieceScale; }
+inline int PiecesOf(Value value) { return value % kPieceScale; }
 
-// The cheapest way to make a token's text, for each way it can meet the
-// tokens beside it: whether its first and its last piece are kept places
-// (a kept place joins the kept places before it), and whether it holds a
-// word (a reading needs one).
+// One way to make a token's text, as it meets the tokens beside it: whether
+// its first and its last piece are kept places (a kept place joins the kept
+// places before it), and whether it holds a word (a reading needs one).
+struct Variant {
+  Value value;
+  bool firstKept;
+  bool lastKept;
+  bool hasWord;
+};
+
+// The cheapest of each way, for those that can be made at all.
 class Variants {
  public:
-  Variants() { values_.fill(kNone); }
-  Value At(bool firstKept, bool lastKept, bool hasWord) const {
-    return values_[Index(firstKept, lastKept, hasWord)];
-  }
-  void Lower(bool firstKept, bool lastKept, bool hasWord, Value value) {
-    Value& kept = values_[Index(firstKept, lastKept, hasWord)];
-    if (value < kept) kept = value;
-  }
+  void Lower(bool firstKept, bool lastKept, bool hasWord, Value value);
   void Merge(const Variants& other) {
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      if (other.values_[i] < values_[i]) values_[i] = other.values_[i];
+    for (const Variant& variant : other.list()) {
+      Lower(variant.firstKept, variant.lastKept, variant.hasWord, variant.value);
     }
   }
-  Value Best() const {
-    Value best = kNone;
-    for (Value value : values_) best = value < best ? value : best;
-    return best;
-  }
+  std::span<const Variant> list() const { return std::span(items_).first(count_); }
+  bool empty() const { return count_ == 0; }
 
  private:
-  static std::size_t Index(bool firstKept, bool lastKept, bool hasWord) {
-    return (firstKept ? 4 : 0) + (lastKept ? 2 : 0) + (hasWord ? 1 : 0);
-  }
-  std::array<Value, 8> values_;
+  std::array<Variant, 8> items_;
+  std::uint8_t count_ = 0;
 };
 
 struct Token {
-  std::uint32_t offset = 0;  // of its text in the tokens' text
-  std::uint8_t length = 0;
-  std::uint8_t end = 0;  // the place after it
-  Variants values;
+  std::string_view text;
+  std::uint32_t firstVariant = 0;  // its variants, in the tokens' list of them
+  std::uint16_t variantCount = 0;
+  std::uint16_t end = 0;  // the place after it
+  Value promise = kNone;  // the best reading it can start, for the order of the walk
 };
 
 class Tokens {
  public:
-  Tokens(const TelephoneNumber& number, const DictionaryIndex& index, const ReadingRules& rules);
+  // Finds the tokens of a number, reusing what an earlier number left.
+  void Find(const TelephoneNumber& number, const DictionaryIndex& index, const ReadingRules& rules);
 
-  int places() const { return static_cast<int>(byPlace_.size()) - 1; }
+  int places() const { return static_cast<int>(firstOf_.size()) - 1; }
+  // The same, the likeliest first (by promise), so that a search's window
+  // narrows early; a place is put in order when it is first asked for.
+  std::span<const Token> Ordered(int place);
+  std::span<const Variant> VariantsOf(const Token& token) const {
+    return std::span(variants_).subspan(token.firstVariant, token.variantCount);
+  }
   // The tokens that start at a place.
-  std::span<Token> At(int place) { return byPlace_[place]; }
-  std::span<const Token> At(int place) const { return byPlace_[place]; }
-  std::string_view Text(const Token& token) const {
-    return std::string_view(text_).substr(token.offset, token.length);
+  std::span<Token> At(int place) {
+    return std::span(tokens_).subspan(firstOf_[place], firstOf_[place + 1] - firstOf_[place]);
+  }
+  std::span<const Token> At(int place) const {
+    return std::span(tokens_).subspan(firstOf_[place], firstOf_[place + 1] - firstOf_[place]);
   }
 
  private:
@@ -91,19 +97,30 @@ class Tokens {
   };
 
   void FindSegments(const DictionaryIndex& index, const ReadingRules& rules);
+  std::span<const Segment> SegmentsAt(int place) const {
+    return std::span(segments_).subspan(segmentsOf_[place],
+                                        segmentsOf_[place + 1] - segmentsOf_[place]);
+  }
   bool FitsTypedLetters(std::string_view word, int first) const;
-  void FindTokens(int first);
-  void Reach(std::vector<std::vector<Partial>>& open, int end, std::string text,
-             const Variants& values);
-  void Join(std::vector<std::vector<Partial>>& open, const Partial& partial, int at);
+  void FindPlainTokens(int first);
+  void FindJoinedTokens(int first);
+  void Reach(int end, std::string text, const Variants& values);
+  void Join(const Partial& partial, int at);
   bool BothTyped(int place) const;  // the places before and at `place`
+  bool Separated(int place) const { return !number_->SeparatorsBefore(place).empty(); }
   bool MayEnd(int place) const;
+  void Add(std::string_view text, int end, const Variants& values);
 
-  const TelephoneNumber& number_;
+  const TelephoneNumber* number_ = nullptr;
   bool typedLetters_ = false;
-  std::vector<std::vector<Segment>> segments_;  // by the place they start
-  std::vector<std::vector<Token>> byPlace_;
-  std::string text_;
+  std::vector<Segment> segments_;  // by the place they start, the kept place first
+  std::vector<int> segmentsOf_;
+  std::vector<Token> tokens_;
+  std::vector<Variant> variants_;
+  std::vector<int> firstOf_;                // where the tokens of each place start
+  std::vector<char> ordered_;               // whether the tokens of each place are in order
+  std::vector<std::vector<Partial>> open_;  // partial joined tokens by where they end
+  std::deque<std::string> joined_;          // the texts of joined tokens
 };
 
 }  // namespace lexiphon::reading

@@ -14,38 +14,35 @@ using reading::kNone;
 using reading::Token;
 using reading::Tokens;
 using reading::Value;
+using reading::Variant;
 
 // Where a partial reading stands after its last token: the cheapest value
 // for each way the next token may meet it, [lastKept][hasWord].
 using State = std::array<Value, 4>;
-constexpr std::size_t StateIndex(bool lastKept, bool hasWord) {
-  return (lastKept ? 2 : 0) + (hasWord ? 1 : 0);
-}
+constexpr int StateIndex(bool lastKept, bool hasWord) { return (lastKept ? 2 : 0) + hasWord; }
+constexpr State kStart = {0, kNone, kNone, kNone};
 constexpr Value kNoBound = -1;  // no reading can follow
 
-// The state after a token that starts at a place whose separators are
-// `separated`: a kept first piece may not follow a kept last piece without
-// a separator between them (they would be one piece), and after one it
-// continues that piece.
-State Follow(const State& before, const Token& token, bool separated) {
-  State after;
-  after.fill(kNone);
-  for (bool lastKept : {false, true}) {
-    for (bool hasWord : {false, true}) {
-      const Value from = before[StateIndex(lastKept, hasWord)];
-      if (from >= kNone) continue;
-      for (bool firstKept : {false, true}) {
-        if (lastKept && firstKept && !separated) continue;
-        const Value joined = from - (lastKept && firstKept ? 1 : 0);
-        for (bool tokenLastKept : {false, true}) {
-          for (bool tokenHasWord : {false, true}) {
-            const Value value = token.values.At(firstKept, tokenLastKept, tokenHasWord);
-            if (value >= kNone) continue;
-            Value& kept = after[StateIndex(tokenLastKept, hasWord || tokenHasWord)];
-            kept = std::min(kept, joined + value);
-          }
-        }
-      }
+// How a variant of a token follows a partial reading whose last piece is
+// kept or not, at a place with or without separators before it: a kept
+// first piece may not follow a kept last piece without a separator between
+// them (they would be one piece), and after one it continues that piece.
+// kNone where it cannot follow.
+Value Step(bool lastKept, const Variant& variant, bool separated) {
+  if (!(lastKept && variant.firstKept)) return variant.value;
+  return separated ? variant.value - 1 : kNone;
+}
+
+State Follow(const State& before, std::span<const Variant> variants, bool separated) {
+  State after = {kNone, kNone, kNone, kNone};
+  for (int state = 0; state < 4; ++state) {
+    if (before[state] >= kNone) continue;
+    const bool lastKept = state >= 2, hasWord = state & 1;
+    for (const Variant& variant : variants) {
+      const Value step = Step(lastKept, variant, separated);
+      if (step >= kNone) continue;
+      Value& kept = after[StateIndex(variant.lastKept, hasWord || variant.hasWord)];
+      kept = std::min(kept, before[state] + step);
     }
   }
   return after;
@@ -55,31 +52,23 @@ State Follow(const State& before, const Token& token, bool separated) {
 // place and state: the search's bounds.
 class Bounds {
  public:
-  Bounds(const Tokens& tokens, const TelephoneNumber& number)
-      : least_(tokens.places() + 1), most_(tokens.places() + 1) {
+  void Find(Tokens& tokens, const TelephoneNumber& number) {
     const int places = tokens.places();
+    least_.resize(places + 1);
+    most_.resize(places + 1);
     least_[places] = {kNone, 0, kNone, 0};
     most_[places] = {kNoBound, 0, kNoBound, 0};
     for (int place = places - 1; place >= 0; --place) {
       least_[place].fill(kNone);
       most_[place].fill(kNoBound);
       const bool separated = !number.SeparatorsBefore(place).empty();
-      for (std::size_t state = 0; state < 4; ++state) {
-        State start;
-        start.fill(kNone);
-        start[state] = 0;
-        for (const Token& token : tokens.At(place)) {
-          const State after = Follow(start, token, separated);
-          least_[place][state] = std::min(least_[place][state], Least(after, token.end));
-          most_[place][state] = std::max(most_[place][state], Most(after, token.end));
-        }
-      }
+      for (Token& token : tokens.At(place)) Take(place, token, tokens.VariantsOf(token), separated);
     }
   }
 
   Value Least(const State& state, int place) const {
     Value least = kNone;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i) {
       if (state[i] < kNone && least_[place][i] < kNone) {
         least = std::min(least, state[i] + least_[place][i]);
       }
@@ -90,7 +79,7 @@ class Bounds {
   // may be made in several ways, and its value is the cheapest of them.
   Value Most(const State& state, int place) const {
     Value most = kNoBound;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i) {
       if (state[i] < kNone && most_[place][i] != kNoBound) {
         most = std::max(most, state[i] + most_[place][i]);
       }
@@ -99,6 +88,26 @@ class Bounds {
   }
 
  private:
+  // What a token adds to the bounds of its place, from each state; its
+  // promise is the best reading that it can start.
+  void Take(int place, Token& token, std::span<const Variant> variants, bool separated) {
+    for (int state = 0; state < 4; ++state) {
+      const bool lastKept = state >= 2, hasWord = state & 1;
+      for (const Variant& variant : variants) {
+        const Value step = Step(lastKept, variant, separated);
+        if (step >= kNone) continue;
+        const int next = StateIndex(variant.lastKept, hasWord || variant.hasWord);
+        if (least_[token.end][next] < kNone) {
+          least_[place][state] = std::min(least_[place][state], step + least_[token.end][next]);
+          if (state == 0) token.promise = std::min(token.promise, step + least_[token.end][next]);
+        }
+        if (most_[token.end][next] != kNoBound) {
+          most_[place][state] = std::max(most_[place][state], step + most_[token.end][next]);
+        }
+      }
+    }
+  }
+
   std::vector<State> least_, most_;
 };
 
@@ -115,18 +124,20 @@ struct Found {
 // to readings outside that window.
 class Pass {
  public:
-  Pass(const Tokens& tokens, const Bounds& bounds, const TelephoneNumber& number, std::size_t room,
-       const Found* after)
-      : tokens_(tokens), bounds_(bounds), number_(number), room_(room), after_(after) {}
+  Pass(Tokens& tokens, const Bounds& bounds, const TelephoneNumber& number, std::size_t room,
+       const Found* after, std::vector<Found>& best)
+      : tokens_(tokens),
+        bounds_(bounds),
+        number_(number),
+        room_(room),
+        after_(after),
+        best_(best) {}
 
-  std::vector<Found> Run() {
-    State start;
-    start.fill(kNone);
-    start[StateIndex(false, false)] = 0;
+  void Run() {
+    best_.clear();
     text_.assign(number_.SeparatorsBefore(0));
-    Walk(0, start);
+    Walk(0, kStart);
     std::sort_heap(best_.begin(), best_.end());
-    return std::move(best_);
   }
 
  private:
@@ -134,12 +145,12 @@ class Pass {
 
   void Walk(int place, const State& state) {
     if (place == tokens_.places()) return Take(state);
-    const bool separated = !number_.SeparatorsBefore(place).empty();
+    const std::string_view separators = number_.SeparatorsBefore(place);
     const std::size_t length = text_.size();
-    for (const Token& token : tokens_.At(place)) {
-      const State next = Follow(state, token, separated);
-      if (place > 0) text_ += separated ? number_.SeparatorsBefore(place) : "-";
-      text_ += tokens_.Text(token);
+    for (const Token& token : tokens_.Ordered(place)) {
+      const State next = Follow(state, tokens_.VariantsOf(token), !separators.empty());
+      if (place > 0) text_ += separators.empty() ? "-" : separators;
+      text_ += token.text;
       if (Worth(next, token.end)) Walk(token.end, next);
       text_.resize(length);
     }
@@ -152,8 +163,7 @@ class Pass {
     if (least >= kNone) return false;
     if (Full()) {
       const Found& worst = best_.front();
-      if (least > worst.value) return false;
-      if (least == worst.value && text_ > worst.text) return false;
+      if (least > worst.value || (least == worst.value && text_ > worst.text)) return false;
     }
     if (after_ != nullptr) {
       const Value most = bounds_.Most(state, place);
@@ -168,10 +178,15 @@ class Pass {
   void Take(const State& state) {
     const Value value = std::min(state[StateIndex(false, true)], state[StateIndex(true, true)]);
     if (value >= kNone) return;
-    Found found{value, text_ + std::string(number_.SeparatorsBefore(tokens_.places()))};
+    const std::string_view trailing = number_.SeparatorsBefore(tokens_.places());
+    if (Full()) {
+      const Found& worst = best_.front();
+      if (value > worst.value) return;
+      if (value == worst.value && (text_ + std::string(trailing)) >= worst.text) return;
+    }
+    Found found{value, text_ + std::string(trailing)};
     if (after_ != nullptr && !(*after_ < found)) return;
     if (Full()) {
-      if (!(found < best_.front())) return;
       std::pop_heap(best_.begin(), best_.end());
       best_.pop_back();
     }
@@ -179,37 +194,26 @@ class Pass {
     std::push_heap(best_.begin(), best_.end());
   }
 
-  const Tokens& tokens_;
+  Tokens& tokens_;
   const Bounds& bounds_;
   const TelephoneNumber& number_;
   const std::size_t room_;
   const Found* after_;
+  std::vector<Found>& best_;  // a heap, the worst on top
   std::string text_;
-  std::vector<Found> best_;  // a heap, the worst on top
 };
 
 // How many readings one pass collects when more are asked for: the memory
 // that --all needs, whatever the count it prints.
 constexpr std::size_t kPassRoom = 4096;
 
-// The tokens at each place in the order the walk tries them: the likeliest
-// to lead to a good reading first, so that the window narrows early.
-void OrderTokens(Tokens& tokens, const Bounds& bounds) {
-  for (int place = 0; place < tokens.places(); ++place) {
-    const auto promise = [&](const Token& token) {
-      State start;
-      start.fill(kNone);
-      start[StateIndex(false, false)] = 0;
-      return bounds.Least(Follow(start, token, true), token.end);
-    };
-    std::vector<std::pair<Value, Token>> ordered;
-    for (const Token& token : tokens.At(place)) ordered.emplace_back(promise(token), token);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::span<Token> at = tokens.At(place);
-    for (std::size_t i = 0; i < ordered.size(); ++i) at[i] = ordered[i].second;
-  }
-}
+// What a search needs, kept from one number to the next (per thread), so
+// that a batch of numbers allocates almost nothing.
+struct Scratch {
+  Tokens tokens;
+  Bounds bounds;
+  std::vector<Found> found;
+};
 
 }  // namespace
 
@@ -227,19 +231,20 @@ void AddWantedKeys(const TelephoneNumber& number, const ReadingRules& rules, Key
 int FindReadings(const TelephoneNumber& number, const DictionaryIndex& index,
                  const ReadingRules& rules, int most,
                  const std::function<bool(const Reading&)>& emit) {
-  Tokens tokens(number, index, rules);
-  const Bounds bounds(tokens, number);
-  OrderTokens(tokens, bounds);
+  thread_local Scratch scratch;
+  scratch.tokens.Find(number, index, rules);
+  scratch.bounds.Find(scratch.tokens, number);
   int count = 0;
   Found last;
   for (bool first = true;; first = false) {
     const std::size_t wanted = most > 0 ? static_cast<std::size_t>(most - count) : kPassRoom;
     const std::size_t room = std::min(wanted, kPassRoom);
-    std::vector<Found> found = Pass(tokens, bounds, number, room, first ? nullptr : &last).Run();
+    std::vector<Found>& found = scratch.found;
+    Pass(scratch.tokens, scratch.bounds, number, room, first ? nullptr : &last, found).Run();
     for (const Found& reading : found) {
       ++count;
       const Reading given{reading.text, reading::CostOf(reading.value),
-                          static_cast<int>(reading.value % reading::kPieceScale)};
+                          reading::PiecesOf(reading.value)};
       if (!emit(given)) return count;
     }
     if (found.size() < room || count == most) return count;

@@ -1,0 +1,15 @@
+#include "engine/cores.h"
+
+#include <sched.h>
+
+namespace lexiphon {
+
+int AvailableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  const int count = CPU_COUNT(&cores);
+  return count > 0 ? count : 1;
+}
+
+}  // namespace lexiphon
