@@ -10,7 +10,6 @@ namespace lexiphon {
 void CommandRun::ForEachText(const std::vector<std::string_view>& operands, const Work& work,
                              bool skipBlank) {
   if (operands.empty()) return ForEachLine(work, skipBlank);
-  several_ = operands.size() > 1;
   for (std::string_view operand : operands) {
     if (!OutputOpen()) return;
     work(operand, 0);
@@ -37,15 +36,9 @@ void CommandRun::ForEachLine(const Work& work, bool skipBlank) {
     }
     if (skipBlank && TrimBlanks(line).empty()) continue;
     work(line, lines.lineNumber());
-    several_ = true;  // any line after this one makes several
     if (!OutputOpen()) break;
   }
   lines_ = nullptr;
-}
-
-bool CommandRun::Several() {
-  if (several_ || lines_ == nullptr) return several_;
-  return several_ = lines_->MoreFollow();
 }
 
 void CommandRun::Error(std::string_view message) {

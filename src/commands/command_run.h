@@ -26,9 +26,6 @@ class CommandRun {
   using Work = std::function<void(std::string_view text, int line)>;
   void ForEachText(const std::vector<std::string_view>& operands, const Work& work,
                    bool skipBlank = true);
-  // Whether more than one text is worked on, as the work of the first one
-  // can tell (see InputLines::MoreFollow).
-  bool Several();
 
   // "lexiphon: " and the message on the standard error, after the results
   // so far, so that it stands at its place among them; the status is 2.
@@ -39,6 +36,11 @@ class CommandRun {
   void Note(std::string_view message);
   void ResultPrinted() { printed_ = true; }
   bool OutputOpen() const { return output.state() == Output::State::Open; }
+  // While the lines of the standard input are worked on: whether more may
+  // follow the line given, as far as can be told without waiting (see
+  // InputLines::MoreFollow).
+  bool MoreLinesFollow() { return lines_ != nullptr && lines_->MoreFollow(); }
+  int input() const { return in_; }  // the standard input
 
   // Writes out the rest and gives the exit status.
   int Finish();
@@ -48,7 +50,6 @@ class CommandRun {
   void Say(std::string_view prefix, std::string_view message);
 
   int in_, err_;
-  bool several_ = false;
   InputLines* lines_ = nullptr;  // while the lines of the standard input are worked on
   bool failed_ = false;
   bool printed_ = false;

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "commands/batch.h"
 #include "commands/command_run.h"
 #include "commands/command_texts.h"
 #include "commands/options.h"
 #include "commands/rank_command.h"
 #include "commands/words_command.h"
 #include "engine/answers.h"
+#include "engine/cores.h"
 #include "engine/dictionaries.h"
 #include "engine/messages.h"
 #include "lexicon/letter_table.h"
@@ -78,15 +80,16 @@ void RunList(const CommandOptions& options, CommandRun& run) {
 }
 
 void RunNumber(const CommandOptions& options, CommandRun& run) {
-  const auto work = [&](std::string_view text, int line) {
-    Dialled dialled = DialLetters(text, options.dial);
-    if (!dialled.fault.empty()) return run.Error(line, dialled.fault);
-    dialled.text += '\n';
-    run.ResultPrinted();
-    run.output.Write(dialled.text);
+  const auto answer = [&](const InputText& input, LineAnswer& into) {
+    Dialled dialled = DialLetters(input.text, options.dial);
+    if (!dialled.fault.empty()) return void(into.error = std::move(dialled.fault));
+    into.out = std::move(dialled.text);
+    into.out += '\n';
+    into.found = true;
   };
   // Every line gives a line, blank ones too, so that lines keep their places.
-  run.ForEachText(options.operands, work, false);
+  AnswerEach(run, options.operands, options.jobs, false, answer,
+             [&](int line, LineAnswer& answer) { DeliverPlainly(run, line, answer); });
 }
 
 int Run(Command command, std::string_view name, const std::vector<std::string_view>& rest,
@@ -97,6 +100,7 @@ int Run(Command command, std::string_view name, const std::vector<std::string_vi
               " --help lists the options)");
     return 2;
   }
+  if (options.jobs == 0) options.jobs = AvailableCores();
   if (options.help) {
     run.output.Write(CommandHelp(command));
     run.ResultPrinted();

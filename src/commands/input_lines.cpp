@@ -18,7 +18,11 @@ InputLines::InputLines(int descriptor, std::function<void()> beforeWait)
 
 bool InputLines::Fill() {
   if (ended_) return false;
-  if (beforeWait_) beforeWait_();
+  if (beforeWait_) {
+    // Only a read that would wait lets the results so far go out first.
+    pollfd ready{descriptor_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) == 0) beforeWait_();
+  }
   for (;;) {
     const ssize_t got = ::read(descriptor_, block_.data(), block_.size());
     if (got > 0) {

@@ -13,7 +13,7 @@ class InputLines {
   // A line longer than this is not taken whole: it reads as too long.
   static constexpr std::size_t kLongestLine = 64 * 1024;
 
-  // beforeWait runs before each read of a block, which may wait for the
+  // beforeWait runs before a read of a block that would wait for the
   // writer: the results of the lines so far can go out first.
   explicit InputLines(int descriptor, std::function<void()> beforeWait = {});
 

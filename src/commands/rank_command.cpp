@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/batch.h"
 #include "commands/reading_setup.h"
 #include "engine/answers.h"
 
@@ -12,12 +13,12 @@ namespace lexiphon {
 namespace {
 
 struct Ranked {
-  BestReading best;
+  int cost, pieces;
   std::uint64_t order;  // of the number in the input: earlier first among equals
-  std::string number;
+  std::string line;     // as printed
   bool operator<(const Ranked& other) const {
-    if (best < other.best) return true;
-    if (other.best < best) return false;
+    if (cost != other.cost) return cost < other.cost;
+    if (pieces != other.pieces) return pieces < other.pieces;
     return order < other.order;
   }
 };
@@ -52,19 +53,26 @@ class Ranking {
 void RunRank(const CommandOptions& options, CommandRun& run) {
   ReadingSetup setup;
   if (!PrepareReadings(options, run, setup)) return;
+  const auto answer = [&](const InputText& input, LineAnswer& into) {
+    const NumberInput number = ReadNumber(input.text, setup.request);
+    if (!number.fault.empty()) return void(into.error = number.fault);
+    const std::optional<BestReading> best = AnswerBest(number.number, setup.request, *setup.index);
+    if (!best) return;
+    into.found = true;
+    into.cost = best->cost;
+    into.pieces = best->pieces;
+    into.out = number.number.text + '\t' + best->text + '\t' + std::to_string(best->cost) + '\n';
+  };
   Ranking ranking(static_cast<std::size_t>(options.most));
   std::uint64_t order = 0;
-  run.ForEachText(options.operands, [&](std::string_view text, int line) {
-    const NumberInput input = ReadNumber(text, setup.request);
-    if (!input.fault.empty()) return run.Error(line, input.fault);
-    std::optional<BestReading> best = AnswerBest(input.number, setup.request, *setup.index);
-    if (best) ranking.Offer({std::move(*best), order++, input.number.text});
-  });
-  std::string line;
+  const auto deliver = [&](int line, LineAnswer& answer) {
+    if (!answer.error.empty()) run.Error(line, answer.error);
+    if (answer.found) ranking.Offer({answer.cost, answer.pieces, order++, std::move(answer.out)});
+  };
+  AnswerEach(run, options.operands, options.jobs, true, answer, deliver);
   for (const Ranked& ranked : ranking.Best()) {
     run.ResultPrinted();
-    line = ranked.number + '\t' + ranked.best.text + '\t' + std::to_string(ranked.best.cost) + '\n';
-    if (!run.output.Write(line)) return;
+    if (!run.output.Write(ranked.line)) return;
   }
 }
 

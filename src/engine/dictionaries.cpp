@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -127,7 +128,13 @@ void SiftPieces(std::vector<Piece>& pieces, const DictionaryIndex& index) {
   };
   const int sifters = std::min({AvailableCores(), static_cast<int>(pieces.size()), kMostSifters});
   std::vector<std::thread> threads;
-  for (int n = 1; n < sifters; ++n) threads.emplace_back(sift);
+  for (int n = 1; n < sifters; ++n) {
+    try {
+      threads.emplace_back(sift);
+    } catch (const std::system_error&) {
+      break;  // a limit on threads or memory: fewer sift it all the same
+    }
+  }
   sift();
   for (std::thread& thread : threads) thread.join();
 }

@@ -19,9 +19,11 @@ void Variants::Lower(bool firstKept, bool lastKept, bool hasWord, Value value) {
 void Tokens::Find(const TelephoneNumber& number, const DictionaryIndex& index,
                   const ReadingRules& rules) {
   number_ = &number;
+  index_ = &index;
+  rules_ = &rules;
   typedLetters_ = false;
   for (const NumberPlace& place : number.places) typedLetters_ |= place.IsTyped();
-  FindSegments(index, rules);
+  if (typedLetters_) FindSegments();
   const int count = static_cast<int>(number.places.size());
   tokens_.clear();
   variants_.clear();
@@ -41,39 +43,51 @@ void Tokens::Find(const TelephoneNumber& number, const DictionaryIndex& index,
 std::span<const Token> Tokens::Ordered(int place) {
   const std::span<Token> tokens = At(place);
   if (!ordered_[place]) {
-    std::stable_sort(tokens.begin(), tokens.end(),
-                     [](const Token& a, const Token& b) { return a.promise < b.promise; });
+    std::sort(tokens.begin(), tokens.end(),
+              [](const Token& a, const Token& b) { return a.promise < b.promise; });
     ordered_[place] = 1;
   }
   return tokens;
 }
 
-// Each place can be kept (a letter digit or a typed letter at a cost, 0 and
-// 1 and the places of --keep at none), and from --keep on each run of letter
-// digits can be a word that spells it.
-void Tokens::FindSegments(const DictionaryIndex& index, const ReadingRules& rules) {
+// Each place can be kept: a letter digit or a typed letter at a cost, 0
+// and 1 and the places of --keep at none.
+Value Tokens::KeptValue(int place) const {
+  const bool costs = place >= rules_->keep && number_->places[place].IsLetterDigit();
+  return (costs ? kKeptCost : 0) * kPieceScale + 1;
+}
+
+// From --keep on, each run of letter digits can be a word that spells it.
+template <class Word>
+void Tokens::ForEachWord(int first, Word&& word) const {
+  const TelephoneNumber& number = *number_;
+  const int count = static_cast<int>(number.places.size());
+  if (first < rules_->keep) return;
+  DigitKey key = 0;
+  for (int end = first + 1; end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
+    key = ExtendKey(key, number.places[end - 1].digit);
+    if (end - first < rules_->minLength) continue;
+    for (const IndexedWord& found : index_->WordsOf(key)) {
+      if (found.kind != WordKind::Word && !rules_->names) continue;
+      if (found.offensive && !rules_->offensive) continue;
+      const std::string_view text = index_->Text(found);
+      if (FitsTypedLetters(text, first)) word(end, found.Cost() * kPieceScale + 1, text);
+    }
+  }
+}
+
+void Tokens::FindSegments() {
   const TelephoneNumber& number = *number_;
   const int count = static_cast<int>(number.places.size());
   segments_.clear();
   segmentsOf_.assign(1, 0);
   for (int first = 0; first < count; ++first) {
-    const NumberPlace& place = number.places[first];
-    const int cost = first >= rules.keep && place.IsLetterDigit() ? kKeptCost : 0;
-    const std::string_view typed = std::string_view(number.text).substr(place.offset, 1);
-    segments_.push_back({first + 1, true, cost * kPieceScale + 1, typed});
-    DigitKey key = 0;
-    for (int end = first + 1;
-         first >= rules.keep && end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
-      key = ExtendKey(key, number.places[end - 1].digit);
-      if (end - first < rules.minLength) continue;
-      for (const IndexedWord& word : index.WordsOf(key)) {
-        if (word.kind != WordKind::Word && !rules.names) continue;
-        if (word.offensive && !rules.offensive) continue;
-        const std::string_view text = index.Text(word);
-        if (!FitsTypedLetters(text, first)) continue;
-        segments_.push_back({end, false, word.Cost() * kPieceScale + 1, text});
-      }
-    }
+    const std::string_view typed =
+        std::string_view(number.text).substr(number.places[first].offset, 1);
+    segments_.push_back({first + 1, true, KeptValue(first), typed});
+    ForEachWord(first, [&](int end, Value value, std::string_view text) {
+      segments_.push_back({end, false, value, text});
+    });
     segmentsOf_.push_back(static_cast<int>(segments_.size()));
   }
 }
@@ -99,19 +113,18 @@ void Tokens::Add(std::string_view text, int end, const Variants& values) {
 // Without typed letters nothing joins but kept places: the tokens are the
 // words, and the runs of kept places up to the next separator.
 void Tokens::FindPlainTokens(int first) {
-  const std::span<const Segment> segments = SegmentsAt(first);
-  for (const Segment& segment : segments.subspan(1)) {
+  ForEachWord(first, [&](int end, Value value, std::string_view text) {
     Token& token = tokens_.emplace_back();
-    token.text = segment.text;
-    token.end = static_cast<std::uint16_t>(segment.end);
+    token.text = text;
+    token.end = static_cast<std::uint16_t>(end);
     token.firstVariant = static_cast<std::uint32_t>(variants_.size());
     token.variantCount = 1;
-    variants_.push_back({segment.value, false, false, true});
-  }
+    variants_.push_back({value, false, false, true});
+  });
   Value value = 1;  // one piece, however many places
   const std::size_t from = static_cast<std::size_t>(number_->places[first].offset);
   for (int end = first + 1;; ++end) {
-    value += SegmentsAt(end - 1).front().value - 1;
+    value += KeptValue(end - 1) - 1;
     Variants values;
     values.Lower(true, true, false, value);
     Add(std::string_view(number_->text).substr(from, number_->places[end - 1].offset + 1 - from),

@@ -96,7 +96,10 @@ class Tokens {
     Variants values;
   };
 
-  void FindSegments(const DictionaryIndex& index, const ReadingRules& rules);
+  Value KeptValue(int place) const;
+  template <class Word>
+  void ForEachWord(int first, Word&& word) const;
+  void FindSegments();
   std::span<const Segment> SegmentsAt(int place) const {
     return std::span(segments_).subspan(segmentsOf_[place],
                                         segmentsOf_[place + 1] - segmentsOf_[place]);
@@ -112,6 +115,8 @@ class Tokens {
   void Add(std::string_view text, int end, const Variants& values);
 
   const TelephoneNumber* number_ = nullptr;
+  const DictionaryIndex* index_ = nullptr;
+  const ReadingRules* rules_ = nullptr;
   bool typedLetters_ = false;
   std::vector<Segment> segments_;  // by the place they start, the kept place first
   std::vector<int> segmentsOf_;

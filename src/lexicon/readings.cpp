@@ -28,42 +28,47 @@ constexpr Value kNoBound = -1;  // no reading can follow
 // first piece may not follow a kept last piece without a separator between
 // them (they would be one piece), and after one it continues that piece.
 // kNone where it cannot follow.
-Value Step(bool lastKept, const Variant& variant, bool separated) {
+Value StepOf(bool lastKept, const Variant& variant, bool separated) {
   if (!(lastKept && variant.firstKept)) return variant.value;
   return separated ? variant.value - 1 : kNone;
+}
+
+// Calls step(next, value) for each way the token's variants follow the
+// state (lastKept, hasWord): the state after it and what it adds.
+template <class Step>
+void ForEachStep(std::span<const Variant> variants, int state, bool separated, Step&& step) {
+  const bool lastKept = state >= 2, hasWord = state & 1;
+  for (const Variant& variant : variants) {
+    const Value value = StepOf(lastKept, variant, separated);
+    if (value < kNone) step(StateIndex(variant.lastKept, hasWord || variant.hasWord), value);
+  }
 }
 
 State Follow(const State& before, std::span<const Variant> variants, bool separated) {
   State after = {kNone, kNone, kNone, kNone};
   for (int state = 0; state < 4; ++state) {
     if (before[state] >= kNone) continue;
-    const bool lastKept = state >= 2, hasWord = state & 1;
-    for (const Variant& variant : variants) {
-      const Value step = Step(lastKept, variant, separated);
-      if (step >= kNone) continue;
-      Value& kept = after[StateIndex(variant.lastKept, hasWord || variant.hasWord)];
-      kept = std::min(kept, before[state] + step);
-    }
+    ForEachStep(variants, state, separated, [&](int next, Value value) {
+      after[next] = std::min(after[next], before[state] + value);
+    });
   }
   return after;
 }
 
 // The least and the most that the rest of a reading can add, from every
-// place and state: the search's bounds.
+// place and state: the search's bounds. The least bounds every pass, and
+// gives each token its promise; the most is needed from a second pass on.
 class Bounds {
  public:
-  void Find(Tokens& tokens, const TelephoneNumber& number) {
-    const int places = tokens.places();
-    least_.resize(places + 1);
-    most_.resize(places + 1);
-    least_[places] = {kNone, 0, kNone, 0};
-    most_[places] = {kNoBound, 0, kNoBound, 0};
-    for (int place = places - 1; place >= 0; --place) {
-      least_[place].fill(kNone);
-      most_[place].fill(kNoBound);
-      const bool separated = !number.SeparatorsBefore(place).empty();
-      for (Token& token : tokens.At(place)) Take(place, token, tokens.VariantsOf(token), separated);
-    }
+  void FindLeast(Tokens& tokens, const TelephoneNumber& number) {
+    Sweep(
+        tokens, number, least_, {kNone, 0, kNone, 0}, kNone, [](Value a, Value b) { return b < a; },
+        [&](Token& token, Value value) { token.promise = std::min(token.promise, value); });
+  }
+  void FindMost(Tokens& tokens, const TelephoneNumber& number) {
+    Sweep(
+        tokens, number, most_, {kNoBound, 0, kNoBound, 0}, kNoBound,
+        [](Value a, Value b) { return b > a; }, [](Token&, Value) {});
   }
 
   Value Least(const State& state, int place) const {
@@ -88,21 +93,26 @@ class Bounds {
   }
 
  private:
-  // What a token adds to the bounds of its place, from each state; its
-  // promise is the best reading that it can start.
-  void Take(int place, Token& token, std::span<const Variant> variants, bool separated) {
-    for (int state = 0; state < 4; ++state) {
-      const bool lastKept = state >= 2, hasWord = state & 1;
-      for (const Variant& variant : variants) {
-        const Value step = Step(lastKept, variant, separated);
-        if (step >= kNone) continue;
-        const int next = StateIndex(variant.lastKept, hasWord || variant.hasWord);
-        if (least_[token.end][next] < kNone) {
-          least_[place][state] = std::min(least_[place][state], step + least_[token.end][next]);
-          if (state == 0) token.promise = std::min(token.promise, step + least_[token.end][next]);
-        }
-        if (most_[token.end][next] != kNoBound) {
-          most_[place][state] = std::max(most_[place][state], step + most_[token.end][next]);
+  // From the end back: each place's bound, by state, is the better (by
+  // `better`) of what each token there adds and the bound after it.
+  template <class Better, class Seen>
+  static void Sweep(Tokens& tokens, const TelephoneNumber& number, std::vector<State>& table,
+                    const State& atEnd, Value none, Better better, Seen seen) {
+    const int places = tokens.places();
+    table.resize(places + 1);
+    table[places] = atEnd;
+    for (int place = places - 1; place >= 0; --place) {
+      table[place].fill(none);
+      const bool separated = !number.SeparatorsBefore(place).empty();
+      for (Token& token : tokens.At(place)) {
+        const State& after = table[token.end];
+        for (int state = 0; state < 4; ++state) {
+          ForEachStep(tokens.VariantsOf(token), state, separated, [&](int next, Value value) {
+            if (after[next] == none) return;
+            const Value total = value + after[next];
+            if (better(table[place][state], total)) table[place][state] = total;
+            seen(token, total);
+          });
         }
       }
     }
@@ -147,7 +157,11 @@ class Pass {
     if (place == tokens_.places()) return Take(state);
     const std::string_view separators = number_.SeparatorsBefore(place);
     const std::size_t length = text_.size();
+    const Value least = *std::min_element(state.begin(), state.end());
     for (const Token& token : tokens_.Ordered(place)) {
+      // In the order of their promise: once one cannot get into the window,
+      // no later one can.
+      if (Full() && least + token.promise > best_.front().value) break;
       const State next = Follow(state, tokens_.VariantsOf(token), !separators.empty());
       if (place > 0) text_ += separators.empty() ? "-" : separators;
       text_ += token.text;
@@ -233,7 +247,7 @@ int FindReadings(const TelephoneNumber& number, const DictionaryIndex& index,
                  const std::function<bool(const Reading&)>& emit) {
   thread_local Scratch scratch;
   scratch.tokens.Find(number, index, rules);
-  scratch.bounds.Find(scratch.tokens, number);
+  scratch.bounds.FindLeast(scratch.tokens, number);
   int count = 0;
   Found last;
   for (bool first = true;; first = false) {
@@ -248,6 +262,7 @@ int FindReadings(const TelephoneNumber& number, const DictionaryIndex& index,
       if (!emit(given)) return count;
     }
     if (found.size() < room || count == most) return count;
+    if (first) scratch.bounds.FindMost(scratch.tokens, number);
     last = std::move(found.back());
   }
 }
