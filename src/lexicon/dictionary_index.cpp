@@ -220,8 +220,8 @@ void DictionaryIndex::Add(std::string_view capitals, DigitKey key, WordSource so
 }
 
 void DictionaryIndex::Finish() {
-  // By key, then by text within a key: the keys in one contiguous sort, the
-  // few words that share a key after it.
+  // By key, then by cost and text within a key: the keys in one contiguous
+  // sort, the few words that share a key after it.
   struct Keyed {
     DigitKey key;
     std::uint32_t at;
@@ -235,7 +235,9 @@ void DictionaryIndex::Finish() {
     while (end < order.size() && order[end].key == order[first].key) ++end;
     if (end - first > 1) {
       std::sort(order.begin() + first, order.begin() + end, [&](const Keyed& a, const Keyed& b) {
-        return Text(words_[a.at]) < Text(words_[b.at]);
+        const IndexedWord &one = words_[a.at], &other = words_[b.at];
+        if (one.Cost() != other.Cost()) return one.Cost() < other.Cost();
+        return Text(one) < Text(other);
       });
     }
     first = end;

@@ -98,7 +98,8 @@ class DictionaryIndex {
   // Makes the lookup; after it no entry is added.
   void Finish();
 
-  // The words of a key in alphabetical order.
+  // The words of a key, the cheapest first, those of one cost in
+  // alphabetical order.
   std::span<const IndexedWord> WordsOf(DigitKey key) const;
   // A word's capitals.
   std::string_view Text(const IndexedWord& word) const {

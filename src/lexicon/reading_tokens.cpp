@@ -1,7 +1,5 @@
 #include "lexicon/reading_tokens.h"
 
-#include <algorithm>
-
 #include "lexicon/reading_costs.h"
 
 namespace lexiphon::reading {
@@ -28,26 +26,19 @@ void Tokens::Find(const TelephoneNumber& number, const DictionaryIndex& index,
   tokens_.clear();
   variants_.clear();
   joined_.clear();
+  runs_.clear();
   firstOf_.assign(1, 0);
+  runsOf_.assign(1, 0);
   for (int first = 0; first < count; ++first) {
     if (typedLetters_) {
       FindJoinedTokens(first);
     } else {
-      FindPlainTokens(first);
+      FindRuns(first);
+      FindKeptRuns(first);
     }
     firstOf_.push_back(static_cast<int>(tokens_.size()));
+    runsOf_.push_back(static_cast<int>(runs_.size()));
   }
-  ordered_.assign(count, 0);
-}
-
-std::span<const Token> Tokens::Ordered(int place) {
-  const std::span<Token> tokens = At(place);
-  if (!ordered_[place]) {
-    std::sort(tokens.begin(), tokens.end(),
-              [](const Token& a, const Token& b) { return a.promise < b.promise; });
-    ordered_[place] = 1;
-  }
-  return tokens;
 }
 
 // Each place can be kept: a letter digit or a typed letter at a cost, 0
@@ -68,8 +59,7 @@ void Tokens::ForEachWord(int first, Word&& word) const {
     key = ExtendKey(key, number.places[end - 1].digit);
     if (end - first < rules_->minLength) continue;
     for (const IndexedWord& found : index_->WordsOf(key)) {
-      if (found.kind != WordKind::Word && !rules_->names) continue;
-      if (found.offensive && !rules_->offensive) continue;
+      if (!LetsIn(found)) continue;
       const std::string_view text = index_->Text(found);
       if (FitsTypedLetters(text, first)) word(end, found.Cost() * kPieceScale + 1, text);
     }
@@ -112,15 +102,43 @@ void Tokens::Add(std::string_view text, int end, const Variants& values) {
 
 // Without typed letters nothing joins but kept places: the tokens are the
 // words, and the runs of kept places up to the next separator.
-void Tokens::FindPlainTokens(int first) {
-  ForEachWord(first, [&](int end, Value value, std::string_view text) {
-    Token& token = tokens_.emplace_back();
-    token.text = text;
-    token.end = static_cast<std::uint16_t>(end);
-    token.firstVariant = static_cast<std::uint32_t>(variants_.size());
-    token.variantCount = 1;
-    variants_.push_back({value, false, false, true});
-  });
+bool Tokens::LetsIn(const IndexedWord& word) const {
+  return (word.kind == WordKind::Word || rules_->names) && (!word.offensive || rules_->offensive);
+}
+
+std::uint32_t Tokens::NextWord(const WordRun& run, std::uint32_t at) const {
+  while (at < run.words.size() && !LetsIn(run.words[at])) ++at;
+  return at;
+}
+
+// Without typed letters a word joins nothing: the words of each key are a
+// run, taken as they are found, cheapest first.
+void Tokens::FindRuns(int first) {
+  const TelephoneNumber& number = *number_;
+  const int count = static_cast<int>(number.places.size());
+  if (first < rules_->keep) return;
+  DigitKey key = 0;
+  for (int end = first + 1; end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
+    key = ExtendKey(key, number.places[end - 1].digit);
+    if (end - first < rules_->minLength) continue;
+    WordRun run;
+    run.words = index_->WordsOf(key);
+    run.first = NextWord(run, 0);
+    if (run.first == run.words.size()) continue;
+    run.end = static_cast<std::uint16_t>(end);
+    run.least = run.words[run.first].Cost() * kPieceScale + 1;
+    for (std::uint32_t at = static_cast<std::uint32_t>(run.words.size()); at-- > run.first;) {
+      if (!LetsIn(run.words[at])) continue;
+      run.most = run.words[at].Cost() * kPieceScale + 1;
+      break;
+    }
+    runs_.push_back(run);
+  }
+}
+
+// Kept places join: from each place, the runs of them up to the next
+// separator.
+void Tokens::FindKeptRuns(int first) {
   Value value = 1;  // one piece, however many places
   const std::size_t from = static_cast<std::size_t>(number_->places[first].offset);
   for (int end = first + 1;; ++end) {

@@ -64,15 +64,35 @@ struct Token {
   Value promise = kNone;  // the best reading it can start, for the order of the walk
 };
 
+// The words of one key that may cover a run of places from a place on,
+// the cheapest first: the search takes them one at a time, as far as they
+// can still reach its window, and most are never looked at.
+struct WordRun {
+  std::span<const IndexedWord> words;
+  std::uint32_t first = 0;  // the first word that the rules let in
+  std::uint16_t end = 0;    // the place after the run
+  Value least = kNone;      // the value of the cheapest word let in
+  Value most = kNone;       // and of the dearest
+  Value promise = kNone;    // the least it adds to a reading, from any state
+};
+
 class Tokens {
  public:
   // Finds the tokens of a number, reusing what an earlier number left.
   void Find(const TelephoneNumber& number, const DictionaryIndex& index, const ReadingRules& rules);
 
   int places() const { return static_cast<int>(firstOf_.size()) - 1; }
-  // The same, the likeliest first (by promise), so that a search's window
-  // narrows early; a place is put in order when it is first asked for.
-  std::span<const Token> Ordered(int place);
+  // The word runs that start at a place (where no typed letters join them).
+  std::span<WordRun> RunsAt(int place) {
+    return std::span(runs_).subspan(runsOf_[place], runsOf_[place + 1] - runsOf_[place]);
+  }
+  std::span<const WordRun> RunsAt(int place) const {
+    return std::span(runs_).subspan(runsOf_[place], runsOf_[place + 1] - runsOf_[place]);
+  }
+  // The next word of a run that the rules let in, from `at` on; the words'
+  // count when there is none.
+  std::uint32_t NextWord(const WordRun& run, std::uint32_t at) const;
+  std::string_view Text(const IndexedWord& word) const { return index_->Text(word); }
   std::span<const Variant> VariantsOf(const Token& token) const {
     return std::span(variants_).subspan(token.firstVariant, token.variantCount);
   }
@@ -105,7 +125,9 @@ class Tokens {
                                         segmentsOf_[place + 1] - segmentsOf_[place]);
   }
   bool FitsTypedLetters(std::string_view word, int first) const;
-  void FindPlainTokens(int first);
+  bool LetsIn(const IndexedWord& word) const;
+  void FindRuns(int first);
+  void FindKeptRuns(int first);
   void FindJoinedTokens(int first);
   void Reach(int end, std::string text, const Variants& values);
   void Join(const Partial& partial, int at);
@@ -122,8 +144,9 @@ class Tokens {
   std::vector<int> segmentsOf_;
   std::vector<Token> tokens_;
   std::vector<Variant> variants_;
-  std::vector<int> firstOf_;                // where the tokens of each place start
-  std::vector<char> ordered_;               // whether the tokens of each place are in order
+  std::vector<int> firstOf_;  // where the tokens of each place start
+  std::vector<WordRun> runs_;
+  std::vector<int> runsOf_;                 // where the runs of each place start
   std::vector<std::vector<Partial>> open_;  // partial joined tokens by where they end
   std::deque<std::string> joined_;          // the texts of joined tokens
 };

@@ -15,6 +15,7 @@ using reading::Token;
 using reading::Tokens;
 using reading::Value;
 using reading::Variant;
+using reading::WordRun;
 
 // Where a partial reading stands after its last token: the cheapest value
 // for each way the next token may meet it, [lastKept][hasWord].
@@ -63,12 +64,14 @@ class Bounds {
   void FindLeast(Tokens& tokens, const TelephoneNumber& number) {
     Sweep(
         tokens, number, least_, {kNone, 0, kNone, 0}, kNone, [](Value a, Value b) { return b < a; },
-        [&](Token& token, Value value) { token.promise = std::min(token.promise, value); });
+        [](auto& item, Value value) { item.promise = std::min(item.promise, value); },
+        [](const WordRun& run) { return run.least; });
   }
   void FindMost(Tokens& tokens, const TelephoneNumber& number) {
     Sweep(
         tokens, number, most_, {kNoBound, 0, kNoBound, 0}, kNoBound,
-        [](Value a, Value b) { return b > a; }, [](Token&, Value) {});
+        [](Value a, Value b) { return b > a; }, [](auto&, Value) {},
+        [](const WordRun& run) { return run.most; });
   }
 
   Value Least(const State& state, int place) const {
@@ -95,25 +98,32 @@ class Bounds {
  private:
   // From the end back: each place's bound, by state, is the better (by
   // `better`) of what each token there adds and the bound after it.
-  template <class Better, class Seen>
+  // A run's words go in as the one word that the bound takes: its
+  // cheapest (`pick`) or its dearest.
+  template <class Better, class Seen, class Pick>
   static void Sweep(Tokens& tokens, const TelephoneNumber& number, std::vector<State>& table,
-                    const State& atEnd, Value none, Better better, Seen seen) {
+                    const State& atEnd, Value none, Better better, Seen seen, Pick pick) {
     const int places = tokens.places();
     table.resize(places + 1);
     table[places] = atEnd;
     for (int place = places - 1; place >= 0; --place) {
       table[place].fill(none);
       const bool separated = !number.SeparatorsBefore(place).empty();
-      for (Token& token : tokens.At(place)) {
-        const State& after = table[token.end];
+      const auto take = [&](auto& item, std::span<const Variant> variants, int end) {
+        const State& after = table[end];
         for (int state = 0; state < 4; ++state) {
-          ForEachStep(tokens.VariantsOf(token), state, separated, [&](int next, Value value) {
+          ForEachStep(variants, state, separated, [&](int next, Value value) {
             if (after[next] == none) return;
             const Value total = value + after[next];
             if (better(table[place][state], total)) table[place][state] = total;
-            seen(token, total);
+            seen(item, total);
           });
         }
+      };
+      for (Token& token : tokens.At(place)) take(token, tokens.VariantsOf(token), token.end);
+      for (WordRun& run : tokens.RunsAt(place)) {
+        const Variant word = {pick(run), false, false, true};
+        take(run, std::span(&word, 1), run.end);
       }
     }
   }
@@ -132,42 +142,87 @@ struct Found {
 // Collects the `room` best readings after `after` (all of them the first
 // time), a depth-first walk that passes over every token that can only lead
 // to readings outside that window.
+// What the walk tries next at a place: a token, or the next word of a run,
+// by its promise.
+struct Cursor {
+  Value promise;
+  bool run;
+  std::uint32_t index;  // of the token or run at its place
+  std::uint32_t word;   // of a run: which word
+  bool operator>(const Cursor& other) const { return promise > other.promise; }
+};
+
 class Pass {
  public:
   Pass(Tokens& tokens, const Bounds& bounds, const TelephoneNumber& number, std::size_t room,
-       const Found* after, std::vector<Found>& best)
+       const Found* after, std::vector<Found>& best, std::vector<std::vector<Cursor>>& cursors)
       : tokens_(tokens),
         bounds_(bounds),
         number_(number),
         room_(room),
         after_(after),
-        best_(best) {}
+        best_(best),
+        cursors_(cursors) {}
 
   void Run() {
     best_.clear();
     text_.assign(number_.SeparatorsBefore(0));
-    Walk(0, kStart);
+    cursors_.resize(tokens_.places() + 1);
+    Walk(0, kStart, 0);
     std::sort_heap(best_.begin(), best_.end());
   }
 
  private:
   bool Full() const { return best_.size() == room_; }
 
-  void Walk(int place, const State& state) {
+  // The tokens and words at a place in the order of their promise: once
+  // one cannot get into the window, no later one can.
+  void Walk(int place, const State& state, int depth) {
     if (place == tokens_.places()) return Take(state);
-    const std::string_view separators = number_.SeparatorsBefore(place);
-    const std::size_t length = text_.size();
-    const Value least = *std::min_element(state.begin(), state.end());
-    for (const Token& token : tokens_.Ordered(place)) {
-      // In the order of their promise: once one cannot get into the window,
-      // no later one can.
-      if (Full() && least + token.promise > best_.front().value) break;
-      const State next = Follow(state, tokens_.VariantsOf(token), !separators.empty());
-      if (place > 0) text_ += separators.empty() ? "-" : separators;
-      text_ += token.text;
-      if (Worth(next, token.end)) Walk(token.end, next);
-      text_.resize(length);
+    std::vector<Cursor>& cursors = cursors_[depth];
+    cursors.clear();
+    const std::span<const Token> tokens = tokens_.At(place);
+    const std::span<const WordRun> runs = tokens_.RunsAt(place);
+    for (std::uint32_t i = 0; i < tokens.size(); ++i)
+      cursors.push_back({tokens[i].promise, false, i, 0});
+    for (std::uint32_t i = 0; i < runs.size(); ++i) {
+      cursors.push_back({runs[i].promise, true, i, runs[i].first});
     }
+    const auto later = std::greater<>();
+    std::make_heap(cursors.begin(), cursors.end(), later);
+    const Value least = *std::min_element(state.begin(), state.end());
+    while (!cursors.empty()) {
+      std::pop_heap(cursors.begin(), cursors.end(), later);
+      const Cursor cursor = cursors.back();
+      cursors.pop_back();
+      if (Full() && least + cursor.promise > best_.front().value) break;
+      if (!cursor.run) {
+        const Token& token = tokens[cursor.index];
+        Try(place, state, depth, token.text, tokens_.VariantsOf(token), token.end);
+        continue;
+      }
+      const WordRun& run = runs[cursor.index];
+      const IndexedWord& word = run.words[cursor.word];
+      const Variant variant = {word.Cost() * reading::kPieceScale + 1, false, false, true};
+      Try(place, state, depth, tokens_.Text(word), std::span(&variant, 1), run.end);
+      const std::uint32_t next = tokens_.NextWord(run, cursor.word + 1);
+      if (next == run.words.size()) continue;
+      const Value promise =
+          run.promise - run.least + run.words[next].Cost() * reading::kPieceScale + 1;
+      cursors.push_back({promise, true, cursor.index, next});
+      std::push_heap(cursors.begin(), cursors.end(), later);
+    }
+  }
+
+  void Try(int place, const State& state, int depth, std::string_view text,
+           std::span<const Variant> variants, int end) {
+    const std::string_view separators = number_.SeparatorsBefore(place);
+    const State next = Follow(state, variants, !separators.empty());
+    const std::size_t length = text_.size();
+    if (place > 0) text_ += separators.empty() ? "-" : separators;
+    text_ += text;
+    if (Worth(next, end)) Walk(end, next, depth + 1);
+    text_.resize(length);
   }
 
   // Whether readings that start with text_ and grow from the state can fall
@@ -213,7 +268,8 @@ class Pass {
   const TelephoneNumber& number_;
   const std::size_t room_;
   const Found* after_;
-  std::vector<Found>& best_;  // a heap, the worst on top
+  std::vector<Found>& best_;                   // a heap, the worst on top
+  std::vector<std::vector<Cursor>>& cursors_;  // of each depth of the walk
   std::string text_;
 };
 
@@ -227,6 +283,7 @@ struct Scratch {
   Tokens tokens;
   Bounds bounds;
   std::vector<Found> found;
+  std::vector<std::vector<Cursor>> cursors;
 };
 
 }  // namespace
@@ -254,7 +311,9 @@ int FindReadings(const TelephoneNumber& number, const DictionaryIndex& index,
     const std::size_t wanted = most > 0 ? static_cast<std::size_t>(most - count) : kPassRoom;
     const std::size_t room = std::min(wanted, kPassRoom);
     std::vector<Found>& found = scratch.found;
-    Pass(scratch.tokens, scratch.bounds, number, room, first ? nullptr : &last, found).Run();
+    Pass(scratch.tokens, scratch.bounds, number, room, first ? nullptr : &last, found,
+         scratch.cursors)
+        .Run();
     for (const Found& reading : found) {
       ++count;
       const Reading given{reading.text, reading::CostOf(reading.value),
