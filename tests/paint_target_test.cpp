@@ -87,7 +87,7 @@ ShownRow Shown(const PaintTarget& target, int row) {
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Colours colours = target.ColoursAt(row, column);
     shown[column - 1] =
-        ShownCell{target.Key(row, column), static_cast<std::int8_t>(colours.foreground),
+        ShownCell{target.Lookalike(row, column), static_cast<std::int8_t>(colours.foreground),
                   static_cast<std::int8_t>(colours.background)};
   }
   return shown;
@@ -127,7 +127,7 @@ class TargetComparison {
   }
 
   void Cell(int row, int column) {
-    Check(kept_.Key(row, column) == fresh_.Key(row, column), "Key", row, column);
+    Check(kept_.Lookalike(row, column) == fresh_.Lookalike(row, column), "Lookalike", row, column);
     Check(kept_.Glyph(row, column) == fresh_.Glyph(row, column), "Glyph", row, column);
     Check(kept_.GlyphBytes(row, column) == fresh_.GlyphBytes(row, column), "GlyphBytes", row,
           column);
@@ -147,10 +147,11 @@ class TargetComparison {
                     Pen{foreground, otherBackground}, Pen{7, 0}, Pen{}}) {
       Check(kept_.Fits(pen, row, column) == fresh_.Fits(pen, row, column), "Fits", row, column);
     }
-    const std::uint8_t key = fresh_.Key(row, column);
+    const std::uint8_t lookalike = fresh_.Lookalike(row, column);
     for (ShownCell shown :
-         {ShownCell{key, foreground, background}, ShownCell{key, -1, background},
-          ShownCell{key, foreground, otherBackground}, ShownCell{' ', otherForeground, background},
+         {ShownCell{lookalike, foreground, background}, ShownCell{lookalike, -1, background},
+          ShownCell{lookalike, foreground, otherBackground},
+          ShownCell{' ', otherForeground, background},
           ShownCell{screen_.At(row, column).character, foreground, background}, ShownCell{}}) {
       Check(kept_.Shows(shown, row, column) == fresh_.Shows(shown, row, column), "Shows", row,
             column);

@@ -95,8 +95,8 @@ const PaintTarget::GlyphTable& PaintTarget::Table(Charset charset) {
     GlyphTable table;
     for (int byte = 0; byte < 256; ++byte) {
       table.glyphs[byte] = lexiphon::Glyph(static_cast<std::uint8_t>(byte), c);
-      const auto key = std::ranges::find(table.glyphs, table.glyphs[byte]) - table.glyphs.begin();
-      table.keys[byte] = table.glyphs[byte] == " " ? ' ' : static_cast<std::uint8_t>(key);
+      const auto first = std::ranges::find(table.glyphs, table.glyphs[byte]) - table.glyphs.begin();
+      table.lookalikes[byte] = table.glyphs[byte] == " " ? ' ' : static_cast<std::uint8_t>(first);
     }
     return table;
   };
@@ -150,12 +150,12 @@ void PaintTarget::MakeCells(int row, int cursorColumn) {
   for (int column = kScreenColumns, runEnd = kScreenColumns + 1; column >= 1; --column) {
     const int index = CellIndex(row, column);
     const lexiphon::Cell& cell = cells_[index];
-    const std::uint8_t key = table_.keys[cell.character];
-    const bool blank = key == ' ' && column != cursorColumn;
+    const std::uint8_t lookalike = table_.lookalikes[cell.character];
+    const bool blank = lookalike == ' ' && column != cursorColumn;
     glyphBytes_[index] = static_cast<std::uint8_t>(table_.glyphs[cell.character].size());
     inkBytes_[row] += blank ? 0 : glyphBytes_[index];
     packed_[index] = std::bit_cast<std::uint32_t>(
-        ShownCell{key, static_cast<std::int8_t>(cell.colours.foreground),
+        ShownCell{lookalike, static_cast<std::int8_t>(cell.colours.foreground),
                   static_cast<std::int8_t>(cell.colours.background)});
     masks_[index] = std::bit_cast<std::uint32_t>(
         ShownCell{0xFF, static_cast<std::int8_t>(blank ? 0 : -1), -1, 0});

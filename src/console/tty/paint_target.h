@@ -22,8 +22,9 @@
 namespace lexiphon {
 
 // A colour of -1, which the program never uses, is the terminal's default
-// or not known. The character is the glyph's key, the first byte that looks
-// the same (every blank is a space); the four bytes compare as one number.
+// or not known. The character is the glyph's look-alike, the first byte
+// whose glyph looks the same (every blank is a space); the four bytes compare
+// as one number.
 struct ShownCell {
   std::uint8_t character = ' ';
   std::int8_t foreground = -1;
@@ -92,9 +93,13 @@ class PaintTarget {
   void Update(const Screen& screen, int rows, std::optional<CursorSpot> cursor);
 
   int Rows() const { return rows_; }
-  // The glyph's key, as a picture holds it.
-  std::uint8_t Key(int row, int column) const { return table_.keys[Cell(row, column).character]; }
-  std::string_view Glyph(int row, int column) const { return table_.glyphs[Key(row, column)]; }
+  // The first byte whose glyph looks like the cell's, as a picture holds it.
+  std::uint8_t Lookalike(int row, int column) const {
+    return table_.lookalikes[Cell(row, column).character];
+  }
+  std::string_view Glyph(int row, int column) const {
+    return table_.glyphs[Lookalike(row, column)];
+  }
   std::size_t GlyphBytes(int row, int column) const { return glyphBytes_[CellIndex(row, column)]; }
   const std::uint8_t* GlyphBytesOf(int row) const { return &glyphBytes_[CellIndex(row, 1)]; }
   bool IsBlank(int row, int column) const {
@@ -119,7 +124,7 @@ class PaintTarget {
   }
   // Whether writing the cell with the pen makes it look right.
   bool Fits(Pen pen, int row, int column) const {
-    return Shows(ShownCell{Key(row, column), pen.foreground, pen.background}, row, column);
+    return Shows(ShownCell{Lookalike(row, column), pen.foreground, pen.background}, row, column);
   }
   // The bytes that write cells [from, to) of a row with the pen, or more
   // than any move costs when one of them needs another pen.
@@ -171,10 +176,10 @@ class PaintTarget {
   void MakeCells(int row, int cursorColumn);
   void Weigh(int row);
 
-  // Each byte's glyph and its key, as a shown cell holds it.
+  // Each byte's glyph and its look-alike, as a shown cell holds it.
   struct GlyphTable {
     std::array<std::string_view, 256> glyphs{};
-    std::array<std::uint8_t, 256> keys{};
+    std::array<std::uint8_t, 256> lookalikes{};
   };
   static const GlyphTable& Table(Charset charset);
 

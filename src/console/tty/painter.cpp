@@ -418,7 +418,7 @@ void SendGlyphs(const PaintTarget& target, Picture& picture, int row, int from, 
   for (int column = from; column < to; ++column) {
     out += target.Glyph(row, column);
     picture.At(row, column) =
-        ShownCell{target.Key(row, column), picture.pen.foreground, picture.pen.background};
+        ShownCell{target.Lookalike(row, column), picture.pen.foreground, picture.pen.background};
   }
 }
 
