@@ -57,6 +57,7 @@ struct Picture {
 // Writing more cells again than this never beats a cursor move, which
 // takes at most five bytes on an 80-column screen.
 constexpr int kRewriteLimit = 5;
+static_assert(kRewriteLimit == sequences::CsiCost(kScreenColumns));
 
 // Which erases may fill cells with the pen's background: none where the
 // terminal fills them with its own colours; EL and ED only where they reach

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdlib>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 namespace lexiphon {
@@ -27,8 +26,12 @@ using Kind = PaintStep::Kind;
 
 constexpr int kPastLastColumn = kScreenColumns + 1;
 using ShownRow = std::array<ShownCell, kScreenColumns>;
-constexpr std::size_t kEraseCost = 3;    // EL and ED
-constexpr std::size_t kLongestMove = 8;  // CSI 25;80H
+// EL and ED, which the painter prices alike.
+constexpr std::size_t kEraseCost = sequences::kEraseLine.size();
+static_assert(sequences::kEraseDisplay.size() == kEraseCost);
+// No cursor move costs more than a cursor position, CSI 25;80H at most.
+constexpr std::size_t kLongestMove = sequences::LongestCursorPosition(kScreenRows, kScreenColumns);
+static_assert(kLongestMove == sequences::CursorPositionCost(kScreenRows, kScreenColumns));
 // Room for the ways a whole screen's search keeps, so that it rarely grows.
 constexpr std::size_t kNodesReserved = 1024;
 
@@ -142,7 +145,11 @@ class Painter {
   void PaintRow(int row);
   void PaintRowFrom(int row, const std::vector<int>& entries);
   std::vector<int> Blanked(int row, int background, const std::vector<int>& entries);
+  // Changes no further apart than kRewriteLimit, first and last column.
+  using Stretches = std::vector<std::pair<int, int>>;
   void PaintRowBackwards(int row, const std::vector<int>& entries);
+  std::size_t BackwardsCost(const Node& from, int row, const Stretches& stretches) const;
+  void AddBackwards(int id, int row, const Stretches& stretches);
   void Expand(int id);
   void EraseToEnd(Kind kind, const Node& node, int id, int background);
   void Write(const Node& node, int id);
@@ -302,7 +309,7 @@ std::vector<int> Painter::Blanked(int row, int background, const std::vector<int
 // cursor goes back to the one before. A row entered near its right end, as
 // the row above ended, saves the way to its left; the cheapest way in wins.
 void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
-  std::vector<std::pair<int, int>> stretches;  // of changes, first and last column
+  Stretches stretches;
   for (int column = NextChange(row, 1); column != 0; column = NextChange(row, column + 1)) {
     if (!stretches.empty() && column - stretches.back().second < kRewriteLimit) {
       stretches.back().second = column;
@@ -312,36 +319,48 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   }
   if (stretches.size() < 2) return;                  // one stretch is painted forwards already
   std::reverse(stretches.begin(), stretches.end());  // walked from the right
-  // What the way in from the entry costs; with record (a type, so that
-  // pricing builds nothing) it is added, its end one of the row's ends.
-  auto backwards = [&](int id, auto record) {
-    std::size_t cost = nodes_[id].cost;
-    Pen pen = nodes_[id].pen;
-    CursorSpot from{nodes_[id].row, Known(nodes_[id].column)};
-    auto step = [&](std::size_t bytes, int column, const PaintStep& what) {
-      cost += bytes;
-      if (record) id = Add(Node{cost, id, row, column, pen, what});
-    };
-    for (auto [first, last] : stretches) {
-      const CursorMove move = Cheapest(target_, start_, from, {row, first}, pen);
-      step(move.cost, first, PaintStep{Kind::Move, {}, 0, move});
-      for (int column = first; column <= last; ++column) {
-        const Pen was = std::exchange(pen, PenFor(target_, pen, row, column));
-        step(PenChangeCost(was, pen) + target_.GlyphBytes(row, column), column + 1,
-             PaintStep{Kind::Write, pen, 1, {}});
-      }
-      from = {row, Known(last + 1)};
-    }
-    if (record) ends_.push_back(id);
-    return cost;
-  };
   int entry = -1;
   std::size_t least = kNoPlan;
   for (int id : entries) {
-    const std::size_t cost = backwards(id, std::false_type{});
+    const std::size_t cost = BackwardsCost(nodes_[id], row, stretches);
     if (cost < least) std::tie(entry, least) = std::pair(id, cost);
   }
-  if (entry >= 0 && !Useless(least)) backwards(entry, std::true_type{});
+  if (entry >= 0 && !Useless(least)) AddBackwards(entry, row, stretches);
+}
+
+// What the way from the node costs through the stretches, each from its
+// first change to its last, in the order given.
+std::size_t Painter::BackwardsCost(const Node& from, int row, const Stretches& stretches) const {
+  std::size_t cost = from.cost;
+  Pen pen = from.pen;
+  CursorSpot at{from.row, Known(from.column)};
+  for (auto [first, last] : stretches) {
+    cost += Cheapest(target_, start_, at, {row, first}, pen).cost;
+    for (int column = first; column <= last; ++column) {
+      const Pen was = std::exchange(pen, PenFor(target_, pen, row, column));
+      cost += PenChangeCost(was, pen) + target_.GlyphBytes(row, column);
+    }
+    at = {row, Known(last + 1)};
+  }
+  return cost;
+}
+
+// The same way added step by step, its end one of the row's ends.
+void Painter::AddBackwards(int id, int row, const Stretches& stretches) {
+  Pen pen = nodes_[id].pen;
+  CursorSpot at{nodes_[id].row, Known(nodes_[id].column)};
+  for (auto [first, last] : stretches) {
+    const CursorMove move = Cheapest(target_, start_, at, {row, first}, pen);
+    id = Add(Node{nodes_[id].cost + move.cost, id, row, first, pen, {Kind::Move, {}, 0, move}});
+    for (int column = first; column <= last; ++column) {
+      const Pen was = std::exchange(pen, PenFor(target_, pen, row, column));
+      const std::size_t cost =
+          nodes_[id].cost + PenChangeCost(was, pen) + target_.GlyphBytes(row, column);
+      id = Add(Node{cost, id, row, column + 1, pen, {Kind::Write, pen, 1, {}}});
+    }
+    at = {row, Known(last + 1)};
+  }
+  ends_.push_back(id);
 }
 
 void Painter::Expand(int id) {

@@ -74,24 +74,35 @@ inline void AppendPenChange(std::string& out, Pen from, Pen to, bool reset = fal
   out.push_back('m');
 }
 
-inline std::size_t PenChangeCost(Pen from, Pen to) {
+constexpr std::size_t PenChangeCost(Pen from, Pen to) {
   int parts = (from.foreground != to.foreground) + (from.background != to.background);
   return parts == 0 ? 0 : parts == 1 ? 5 : 8;
 }
 
-inline std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+constexpr std::size_t Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
-inline std::size_t CsiCost(int n) { return n == 1 ? 3 : 3 + Digits(n); }
+constexpr std::size_t CsiCost(int n) { return n == 1 ? 3 : 3 + Digits(n); }
 
 // The least a cursor move costs that takes so many single steps (cells
 // written again, backspaces) or one CSI sequence with that number (CUF, CUB,
 // CHA).
-inline std::size_t StepsCost(int steps) {
+constexpr std::size_t StepsCost(int steps) {
   return std::min(static_cast<std::size_t>(steps), CsiCost(steps));
 }
 
-inline std::size_t CursorPositionCost(int row, int column) {
+constexpr std::size_t CursorPositionCost(int row, int column) {
   return 3 + (row != 1 ? Digits(row) : 0) + (column != 1 ? 1 + Digits(column) : 0);
+}
+
+// The dearest cursor position on a screen of so many rows and columns.
+constexpr std::size_t LongestCursorPosition(int rows, int columns) {
+  std::size_t longest = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      longest = std::max(longest, CursorPositionCost(row, column));
+    }
+  }
+  return longest;
 }
 
 }  // namespace sequences
