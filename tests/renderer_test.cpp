@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -528,6 +529,28 @@ TEST_F(RendererTest, PromisingShiftsKeepsTheBestOfAsManyAsAskedFor) {
                 std::tie(three[i].top, three[i].bottom, three[i].lines));
     }
   }
+}
+
+// The trace names each way of each frame with its least, and its cost where
+// it was painted; the chosen one is marked and its cost is what was sent.
+TEST_F(RendererTest, TheTraceListsEachWayWithItsLeastAndCost) {
+  std::string trace;
+  renderer.TraceInto(&trace);
+  Frame(ListingWindow(0));
+  const std::string first = std::exchange(trace, "");
+  EXPECT_TRUE(first.starts_with("frame 1:\n  all after a clear")) << first;
+  EXPECT_EQ(Count(first, "  chosen"), 1U) << first;
+  const std::string out = Frame(ListingWindow(22));
+  const std::size_t sent = out.size() - kSyncBegin.size() - kSyncEnd.size();
+  EXPECT_TRUE(trace.starts_with("frame 2:\n  as it stands ")) << trace;
+  const std::size_t shift = trace.find("  rows 1-22 down 5 ");
+  ASSERT_NE(shift, std::string::npos) << trace;
+  const std::string line = trace.substr(shift, trace.find('\n', shift) - shift);
+  EXPECT_NE(line.find(" least "), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with("  cost " + std::to_string(sent) + "  chosen")) << line;
+  EXPECT_NE(trace.find("not painted, the bound over " + std::to_string(sent)), std::string::npos)
+      << trace;
+  EXPECT_EQ(Count(trace, "  chosen"), 1U) << trace;
 }
 
 TEST_F(RendererTest, RowStartsRewriteTheFirstCellsInsteadOfMoving) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -265,6 +266,44 @@ TEST(TerminalScreen, AfterTheScreenIsWrittenOverTheNextFrameRepaintsIt) {
   EXPECT_NE(sent().find("DRAWN"), std::string::npos);
   device.reset();
   for (int fd : {keys[0], keys[1], frames[0], frames[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace lexiphon
+
+namespace lexiphon {
+namespace {
+
+// LEXIPHON_RENDER_TRACE names a file the device appends each frame's trace
+// to, once the frame is sent.
+TEST(TerminalScreen, TheRenderTraceGoesToTheFileNamed) {
+  char path[] = "/tmp/lexiphon-trace-XXXXXX";
+  const int made = mkstemp(path);
+  ASSERT_GE(made, 0);
+  close(made);
+  setenv("LEXIPHON_RENDER_TRACE", path, 1);
+  TerminalSettings settings = SettingsFromEnvironment();
+  unsetenv("LEXIPHON_RENDER_TRACE");
+  EXPECT_EQ(settings.tracePath, path);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  settings.input = keys[0];
+  settings.output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::unique_ptr<ConsoleDevice> device = StartTerminal(settings);
+  Screen screen;
+  device->Show(screen);
+  screen.WriteText("x");
+  device->Show(screen);
+  device.reset();
+  std::string traced;
+  char buffer[4096];
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) traced.append(buffer, n);
+  close(file);
+  unlink(path);
+  for (int fd : {keys[0], keys[1], settings.output}) close(fd);
+  EXPECT_TRUE(traced.starts_with("frame 1:\n  all after a clear")) << traced;
+  EXPECT_NE(traced.find("frame 2:\n  as it stands "), std::string::npos) << traced;
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "console/tty/row_shifts.h"
@@ -38,7 +41,14 @@ constexpr std::size_t kSynchronizeFrom = 512;
 // How many of the promising row shifts are painted out in full.
 constexpr std::size_t kShiftsTried = 3;
 // A clear or a shift sends its ED, IL or DL at least.
-constexpr std::size_t kLeastPrefix = 3;
+constexpr std::size_t kLeastPrefix =
+    std::min(sequences::kEraseDisplay.size(), sequences::CsiCost(1));
+static_assert([] {
+  for (int lines = 1; lines <= kScreenRows; ++lines) {
+    if (sequences::CsiCost(lines) < kLeastPrefix) return false;
+  }
+  return true;
+}());
 // A frame whose painting may send less than this is painted first.
 constexpr std::size_t kSmallFrame = 64;
 // The colour pair of most of the frame's cells, for a first paint's clear.
@@ -64,12 +74,78 @@ bool Draws(const PaintPlan& plan, bool cursorShown) {
 
 }  // namespace
 
-struct Renderer::Choice {
-  std::string prefix;  // a clear or a shift before the painting
-  Picture picture;     // what the terminal shows after it
+// A way a frame may be painted: a prefix that changes the whole picture (a
+// clear, a shift) or none, then the painter's plan from what it leaves.
+struct Renderer::Way {
+  Way(std::string_view start, const Picture& shown) : prefix(start), picture(shown) {}
+
+  std::string prefix;
+  Picture picture;  // what the terminal shows after the prefix
   PaintPlan plan;
-  std::size_t least;  // what the way must send at least
+  std::size_t least = 0;        // what the way must send at least, prefix included
+  std::size_t limit = kNoPlan;  // what it had to beat, last it was weighed
+  bool tried = false;           // painted, or given up past the limit
+  bool painted = false;         // painted within the limit
+  std::string name;             // for the trace
   std::size_t Cost() const { return prefix.size() + plan.cost; }
+};
+
+// The ways of one frame and the cheapest painted so far. Of equal costs the
+// earlier way wins.
+class Renderer::Search {
+ public:
+  Search(const PaintTarget& target, Erasing erasing, std::optional<CursorSpot> spot)
+      : target_(target), erasing_(erasing), spot_(spot) {
+    ways_.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
+  }
+
+  // Adds the way with its bound, counted no further than the way could win.
+  void Add(Way way) {
+    const std::size_t most = Limit(ways_.size());
+    const std::size_t prefix = way.prefix.size();
+    way.least = prefix + target_.LeastToPaint(way.picture, erasing_, most - std::min(most, prefix));
+    ways_.push_back(std::move(way));
+  }
+  // Paints the way with the best cost so far as the painter's limit, unless
+  // its bound passes it.
+  void Paint(std::size_t way) {
+    const std::size_t most = Limit(way);
+    Way& painting = ways_[way];
+    if (way == best_) return;
+    painting.limit = most;
+    if (painting.least > most) return;
+    const std::size_t prefix = painting.prefix.size();
+    painting.plan = PlanPaint(target_, painting.picture, erasing_, spot_, most - prefix);
+    painting.tried = true;
+    painting.painted = painting.Cost() <= most;
+    if (painting.painted) best_ = way;
+  }
+  // Paints the ways cheapest bound first, until no bound is under the best.
+  void PaintCheapestFirst() {
+    std::vector<std::size_t> order(ways_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return ways_[a].least < ways_[b].least; });
+    for (std::size_t way : order) Paint(way);
+  }
+
+  const Way& operator[](std::size_t way) const { return ways_[way]; }
+  bool IsBest(std::size_t way) const { return best_ == way; }
+  const std::vector<Way>& Ways() const { return ways_; }
+  Way TakeBest() { return std::move(ways_[best_]); }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // What a way may cost at most to win.
+  std::size_t Limit(std::size_t way) const {
+    return best_ == kNone ? kNoPlan : ways_[best_].Cost() - (way > best_ ? 1 : 0);
+  }
+
+  const PaintTarget& target_;
+  Erasing erasing_;
+  std::optional<CursorSpot> spot_;
+  std::vector<Way> ways_;
+  std::size_t best_ = kNone;
 };
 
 void Renderer::Invalidate(int rows, int columns) {
@@ -96,21 +172,21 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
   std::optional<CursorSpot> spot;
   if (cursor != CursorShape::Hidden) spot = at;
   target_.Update(screen, visibleRows_, spot);
-  Choice choice = Cheapest(spot);
+  Way way = Cheapest(spot);
   fullPaint_ = false;
   sized_ = true;
   resized_ = false;
 
   std::string body;
   // A visible cursor would wander over the screen while it is drawn.
-  if ((!choice.prefix.empty() || Draws(choice.plan, spot.has_value())) &&
+  if ((!way.prefix.empty() || Draws(way.plan, spot.has_value())) &&
       visibility_ != Visibility::Hidden) {
     body += kHideCursor;
     visibility_ = Visibility::Hidden;
   }
-  body += choice.prefix;
-  picture_ = choice.picture;
-  SendPaint(choice.plan, target_, picture_, body);
+  body += way.prefix;
+  picture_ = way.picture;
+  SendPaint(way.plan, target_, picture_, body);
   PlaceCursor(cursor, body);
   const bool synchronized = traits_.synchronize && body.size() >= kSynchronizeFrom;
   if (synchronized) out += kSynchronizeBegin;
@@ -119,92 +195,127 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
   SoundBell(out);
 }
 
-// Of equal costs the earlier way wins.
-Renderer::Choice Renderer::Cheapest(std::optional<CursorSpot> spot) const {
-  const PaintTarget& target = target_;
+// Every cell painted after a clear: at start, after a resize, after other
+// output to the terminal.
+Renderer::Way Renderer::FullPaint(std::optional<CursorSpot> spot) const {
+  // Beyond the screen the clear is made in the terminal's default colours.
+  Pen pen = wider_ || taller_ ? Pen{} : MostCommonPen(target_);
+  Way full(kTakeOver, Picture{});
+  full.picture.lineFeedReturns = traits_.lineFeedReturns;
+  if (resized_) {
+    // Some terminals (alacritty) leave the rows a window grew by in their
+    // palette's black after an ED from the home; a whole-screen erase in
+    // the default colours gives them the default background.
+    full.prefix += kClearInDefaultColours;
+    full.picture.pen = Pen{};
+    full.picture.cursorRow = 1;
+    full.picture.cursorColumn = 1;
+    if (pen != Pen{} && traits_.erase) Clear(full, pen, pen.background, false);
+  } else {
+    Clear(full, pen, traits_.erase ? pen.background : -1, true);
+  }
+  full.plan = PlanPaint(target_, full.picture, erasing_, spot);
+  full.painted = true;
+  if (trace_ != nullptr) {
+    full.name = resized_ ? "all after a whole clear" : "all after a clear";
+    full.least = full.prefix.size() + target_.LeastToPaint(full.picture, erasing_);
+  }
+  return full;
+}
+
+// The ways, painted cheapest bound first. A frame whose bound is small is
+// painted as it stands first, which often ends the search before any other
+// way is made.
+Renderer::Way Renderer::Cheapest(std::optional<CursorSpot> spot) const {
   if (fullPaint_) {
-    // Beyond the screen the clear is made in the terminal's default colours.
-    Pen pen = wider_ || taller_ ? Pen{} : MostCommonPen(target);
-    Choice full{std::string(kTakeOver), Picture{}, {}, 0};
-    full.picture.lineFeedReturns = traits_.lineFeedReturns;
-    if (resized_) {
-      // Some terminals (alacritty) leave the rows a window grew by in their
-      // palette's black after an ED from the home; a whole-screen erase in
-      // the default colours gives them the default background.
-      full.prefix += kClearInDefaultColours;
-      full.picture.pen = Pen{};
-      full.picture.cursorRow = 1;
-      full.picture.cursorColumn = 1;
-      if (pen != Pen{} && traits_.erase) Clear(full, pen, pen.background, false);
-    } else {
-      Clear(full, pen, traits_.erase ? pen.background : -1, true);
-    }
-    full.plan = PlanPaint(target, full.picture, erasing_, spot);
+    Way full = FullPaint(spot);
+    if (trace_ != nullptr) TraceWays({&full, 1}, 0);
     return full;
   }
-  std::vector<Choice> ways;
-  ways.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
-  ways.push_back({"", picture_, {}, target.LeastToPaint(picture_, erasing_)});
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t bestWay = kNone;
-  // What a way may cost at most to win.
-  auto limit = [&](std::size_t way) {
-    return bestWay == kNone ? kNoPlan : ways[bestWay].Cost() - (way > bestWay ? 1 : 0);
-  };
-  auto paint = [&](std::size_t way) {
-    const std::size_t most = limit(way);
-    if (way == bestWay || ways[way].least > most) return;
-    const std::size_t prefix = ways[way].prefix.size();
-    ways[way].plan = PlanPaint(target, ways[way].picture, erasing_, spot, most - prefix);
-    if (ways[way].Cost() <= most) bestWay = way;
-  };
-  if (ways[0].least < kSmallFrame) {
-    paint(0);
-    if (ways[0].Cost() <= kLeastPrefix) return ways[0];
+  Search search(target_, erasing_, spot);
+  Way asItStands("", picture_);
+  if (trace_ != nullptr) asItStands.name = "as it stands";
+  search.Add(std::move(asItStands));
+  if (search[0].least < kSmallFrame) {
+    search.Paint(0);
+    if (search[0].Cost() <= kLeastPrefix) return Traced(search);
   }
-  auto add = [&](Choice way) {
-    const std::size_t most = limit(ways.size());
-    const std::size_t prefix = way.prefix.size();
-    way.least = prefix + target.LeastToPaint(way.picture, erasing_, most - std::min(most, prefix));
-    ways.push_back(std::move(way));
-  };
-  if (erasing_.below && (bestWay != 0 || kLeastPrefix + target.InkBytes() < ways[0].Cost())) {
-    for (int background : target.Backgrounds()) {
-      // The whole screen erased in one background, for a frame that shares
-      // little with what the terminal shows.
-      Choice cleared{"", picture_, {}, 0};
-      SendMove(CheapestMove(target, picture_, 1, 1), target, cleared.picture, cleared.prefix);
-      Clear(cleared, Pen{picture_.pen.foreground, static_cast<std::int8_t>(background)}, background,
-            false);
-      add(std::move(cleared));
-    }
+  // A clear only where it could beat the frame as it stands.
+  if (erasing_.below &&
+      (!search.IsBest(0) || kLeastPrefix + target_.InkBytes() < search[0].Cost())) {
+    AddClears(search);
   }
-  for (const RowShift& shift : PromisingShifts(target, picture_, erasing_, kShiftsTried)) {
-    Choice shifted{"", picture_, {}, 0};
+  AddShifts(search);
+  search.PaintCheapestFirst();
+  return Traced(search);
+}
+
+// The whole screen erased in each of the frame's backgrounds, for a frame
+// that shares little with what the terminal shows.
+void Renderer::AddClears(Search& search) const {
+  for (int background : target_.Backgrounds()) {
+    Way cleared("", picture_);
+    SendMove(CheapestMove(target_, picture_, 1, 1), target_, cleared.picture, cleared.prefix);
+    Clear(cleared, Pen{picture_.pen.foreground, static_cast<std::int8_t>(background)}, background,
+          false);
+    if (trace_ != nullptr) cleared.name = "cleared in " + std::to_string(background);
+    search.Add(std::move(cleared));
+  }
+}
+
+// The rows shifted in a scrolling region, as the row estimates find
+// promising (row_shifts.cpp).
+void Renderer::AddShifts(Search& search) const {
+  for (const RowShift& shift : PromisingShifts(target_, picture_, erasing_, kShiftsTried)) {
+    Way shifted("", picture_);
     SendShift(shift, shifted.picture, wider_, shifted.prefix);
-    add(std::move(shifted));
+    if (trace_ != nullptr) {
+      shifted.name = "rows " + std::to_string(shift.top) + "-" + std::to_string(shift.bottom) +
+                     (shift.lines > 0 ? " down " : " up ") + std::to_string(std::abs(shift.lines));
+    }
+    search.Add(std::move(shifted));
   }
-  std::vector<std::size_t> order(ways.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](auto a, auto b) { return ways[a].least < ways[b].least; });
-  for (std::size_t way : order) paint(way);
-  return std::move(ways[bestWay]);
+}
+
+Renderer::Way Renderer::Traced(Search& search) const {
+  if (trace_ != nullptr) {
+    std::size_t best = 0;
+    while (!search.IsBest(best)) ++best;
+    TraceWays(search.Ways(), best);
+  }
+  return search.TakeBest();
+}
+
+// A line for each way: its bound, and what it cost where it was painted
+// within the limit, or the limit it was given up at or not painted for.
+void Renderer::TraceWays(std::span<const Way> ways, std::size_t best) const {
+  *trace_ += "frame " + std::to_string(++traced_) + ":\n";
+  for (std::size_t way = 0; way < ways.size(); ++way) {
+    const Way& traced = ways[way];
+    const std::string outcome = traced.painted ? "cost " + std::to_string(traced.Cost())
+                                : traced.tried
+                                    ? "given up past " + std::to_string(traced.limit)
+                                    : "not painted, the bound over " + std::to_string(traced.limit);
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-24s least %5zu  %s%s\n", traced.name.c_str(),
+                  traced.least, outcome.c_str(), way == best ? "  chosen" : "");
+    *trace_ += line;
+  }
 }
 
 // Erases the screen from its home in the pen, whose parts are all set after
 // a reset; the erased cells then show the fill (-1: the terminal's own).
-void Renderer::Clear(Choice& choice, Pen pen, int fill, bool reset) {
+void Renderer::Clear(Way& way, Pen pen, int fill, bool reset) {
   if (reset && pen == Pen{}) {
-    choice.prefix += kDefaultColours;
+    way.prefix += kDefaultColours;
   } else {
-    sequences::AppendPenChange(choice.prefix, choice.picture.pen, pen, reset);
+    sequences::AppendPenChange(way.prefix, way.picture.pen, pen, reset);
   }
-  choice.prefix += sequences::kEraseDisplay;
-  choice.picture.pen = pen;
-  choice.picture.cursorRow = 1;
-  choice.picture.cursorColumn = 1;
-  choice.picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
+  way.prefix += sequences::kEraseDisplay;
+  way.picture.pen = pen;
+  way.picture.cursorRow = 1;
+  way.picture.cursorColumn = 1;
+  way.picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {

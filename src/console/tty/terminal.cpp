@@ -1,5 +1,6 @@
 #include "console/tty/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -112,6 +113,7 @@ class TerminalDevice final : public ConsoleDevice {
   void ReadInput();
   void InputEnded();
   void TakeSize();
+  void WriteTrace();
   void Restore();
 
   const int input_;
@@ -129,6 +131,8 @@ class TerminalDevice final : public ConsoleDevice {
   Size size_{kScreenRows, kScreenColumns};
   std::string frame_;
   bool restored_ = false;
+  int traceFile_ = -1;
+  std::string trace_;
 };
 
 TerminalDevice::TerminalDevice(const TerminalSettings& settings)
@@ -139,6 +143,10 @@ TerminalDevice::TerminalDevice(const TerminalSettings& settings)
       inputIsTerminal_(isatty(input_) == 1),
       outputIsTerminal_(isatty(output_) == 1) {
   clock_gettime(CLOCK_MONOTONIC, &start_);
+  if (!settings.tracePath.empty()) {
+    traceFile_ = open(settings.tracePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (traceFile_ >= 0) renderer_.TraceInto(&trace_);
+  }
   rawMode_.Enter(input_);
   SetEmergencyRestore(input_, rawMode_.Active() ? &rawMode_.Saved() : nullptr, output_,
                       HandBack(settings.traits.cursorStyle, true, kBeyondTheLastRow, 1));
@@ -178,6 +186,13 @@ void TerminalDevice::Flush(const Screen& screen, CursorShape cursor) {
   }
   // One write per flush: the terminal never shows half a frame.
   WriteFrame(output_, frame_);
+  WriteTrace();
+}
+
+void TerminalDevice::WriteTrace() {
+  if (traceFile_ < 0 || trace_.empty()) return;
+  WriteFrame(traceFile_, trace_);
+  trace_.clear();
 }
 
 void TerminalDevice::Show(const Screen& screen) {
@@ -285,6 +300,8 @@ void TerminalDevice::Restore() {
   WriteFrame(output_, frame_);
   rawMode_.Leave();
   ClearEmergencyRestore();
+  if (traceFile_ >= 0) close(traceFile_);
+  traceFile_ = -1;
 }
 
 }  // namespace
@@ -301,6 +318,9 @@ TerminalSettings SettingsFromEnvironment() {
   settings.traits.synchronize = !term.starts_with("screen") && !term.starts_with("linux");
   // Over a network a sequence may arrive in pieces.
   if (std::getenv("SSH_CONNECTION") != nullptr) settings.escapeDelay = kRemoteEscapeDelay;
+  if (const char* trace = std::getenv("LEXIPHON_RENDER_TRACE"); trace != nullptr) {
+    settings.tracePath = trace;
+  }
   return settings;
 }
 

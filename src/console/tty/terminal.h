@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "console/tty/key_decoder.h"
@@ -20,10 +21,13 @@ struct TerminalSettings {
   TerminalTraits traits;
   // How long a lone Esc waits for the rest of a sequence.
   double escapeDelay = kLocalEscapeDelay;
+  // Where the renderer's trace of each frame's ways goes (appended); none
+  // when empty.
+  std::string tracePath;
 };
 
-// The settings for the process's own terminal, from TERM, SSH_CONNECTION and
-// the locale's codeset.
+// The settings for the process's own terminal, from TERM, SSH_CONNECTION,
+// LEXIPHON_RENDER_TRACE and the locale's codeset.
 TerminalSettings SettingsFromEnvironment();
 
 // Takes over the terminal on the given descriptors. The device restores it
