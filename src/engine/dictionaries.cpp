@@ -188,6 +188,17 @@ DictionaryLoad LoadDictionary(const std::string& path, DictionaryIndex& index) {
   return load;
 }
 
+DictionaryLoad LoadDictionary(const std::string& path, std::span<DictionaryIndex* const> indexes) {
+  DictionaryLoad load = ReadDictionary(path, [&](std::string_view text, const WordSource& source) {
+    for (DictionaryIndex* index : indexes) index->AddEntries(text, source);
+  });
+  if (load.error.empty() && !indexes.empty() && indexes.front()->linesRead() == 0) {
+    load.error = "the dictionary '" + Printable(load.read) + "' holds no words";
+  }
+  for (DictionaryIndex* index : indexes) index->Finish();
+  return load;
+}
+
 std::string LoadExclusions(const std::string& path, WordFilter& filter) {
   const int error = ReadWordFile(
       path, [&](std::string_view text) { filter.AddWords(text, WordFilter::Mark::Excluded); });

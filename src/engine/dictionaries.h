@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ DictionaryLoad ReadDictionary(const std::string& path, const DictionaryLines& li
 // The dictionary's words into the index (then finished); a dictionary
 // without a single word is an error.
 DictionaryLoad LoadDictionary(const std::string& path, DictionaryIndex& index);
+// The same words into several indexes (one for each dial) in one reading.
+DictionaryLoad LoadDictionary(const std::string& path, std::span<DictionaryIndex* const> indexes);
 
 // The user's words to leave out, one a line (--exclude FILE); empty when
 // they were read, else the message.
