@@ -15,6 +15,9 @@
 #include "console/channels/standard_descriptors.h"
 #include "console/tty/terminal.h"
 #include "program.h"
+#ifdef LEXIPHON_WITH_SERVE
+#include "serve/serve_command.h"
+#endif
 #include "session/arguments.h"
 #include "session/driver.h"
 
@@ -22,6 +25,18 @@ int main(int argc, char** argv) {
   using namespace lexiphon;
   // Before anything is opened, so that no pipe, file or printer takes 0 to 2.
   const StandardDescriptors standard = GuardStandardDescriptors();
+  // lexiphon serve: the web page, no terminal either.
+  if (argc > 1 && std::string_view(argv[1]) == "serve") {
+#ifdef LEXIPHON_WITH_SERVE
+    return RunServe(std::vector<std::string_view>(argv + 2, argv + argc), 1, 2);
+#else
+    std::fputs(
+        "lexiphon: serve: this build has no web server (it is built where "
+        "libcpp-httplib-dev and nlohmann-json3-dev are installed)\n",
+        stderr);
+    return 2;
+#endif
+  }
   // lexiphon list | words | rank | number: the command line, no terminal.
   if (argc > 1 && IsCommand(argv[1])) {
     if (standard.closed[STDOUT_FILENO]) {
