@@ -207,11 +207,23 @@ TEST(ServeExchange, WhatTheLibraryCannotRead) {
         answer.response.ends_with(R"({"error":"the request is not one that HTTP/1.1 reads"})"))
         << answer.response;
     EXPECT_NE(answer.response.find("Content-Security-Policy"), std::string::npos);
+    // Where the next request would start is not known: the connection ends.
+    EXPECT_TRUE(answer.close) << request;
+    EXPECT_NE(answer.response.find("Connection: close\r\n"), std::string::npos);
   }
   // A path with bytes that no terminal should see is logged as text.
   exchanging.pipe.Read();
   exchanging.Respond("GET /%1B[2J%C3%28 HTTP/1.1\r\nHost: h\r\n\r\n");
   EXPECT_EQ(exchanging.pipe.Read().substr(0, 18), "GET /?[2J?( 404 0.");
+}
+
+TEST(ServeExchange, TheOriginIsHeldAgainstTheHost) {
+  Exchanging exchanging;
+  const std::string request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: ";
+  EXPECT_TRUE(exchanging.Respond(request + "http://127.0.0.1:8080\r\n\r\n")
+                  .response.starts_with("HTTP/1.1 200 "));
+  EXPECT_TRUE(exchanging.Respond(request + "http://example.com\r\n\r\n")
+                  .response.starts_with("HTTP/1.1 403 "));
 }
 
 TEST(ServeExchange, ARefusalIsACompleteResponse) {

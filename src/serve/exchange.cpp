@@ -52,6 +52,7 @@ struct Call {
   Clock::time_point deadline;
   std::string method, path;
   int status = 0;
+  bool unreadable = false;
 };
 thread_local Call* current = nullptr;
 
@@ -79,12 +80,10 @@ class Exchange::Library : public httplib::Server {
     // Every request is answered here, the API's routes and 404 and 405
     // alike: the library's own routing and file serving never run.
     set_pre_routing_handler([&api](const httplib::Request& request, httplib::Response& response) {
-      const ApiRequest asked{request.method,
-                             request.path,
-                             request.params,
-                             current->body,
-                             request.get_header_value("Host"),
-                             request.get_header_value("Origin")};
+      const std::string host = request.get_header_value("Host");
+      const std::string origin = request.get_header_value("Origin");
+      const ApiRequest asked{request.method, request.path, request.params,
+                             current->body,  host,         origin};
       ApiAnswer answer = api.Answer(asked, current->deadline);
       response.status = answer.status;
       response.set_content(std::move(answer.body), std::string(answer.contentType));
@@ -100,6 +99,7 @@ class Exchange::Library : public httplib::Server {
           ErrorAnswer(response.status, "the request is not one that HTTP/1.1 reads");
       response.set_content(answer.body, std::string(answer.contentType));
       response.set_header("Cache-Control", "no-store");
+      current->unreadable = response.status == 400;
       return HandlerResponse::Handled;
     }));
     set_logger([](const httplib::Request& request, const httplib::Response& response) {
@@ -123,6 +123,11 @@ class Exchange::Library : public httplib::Server {
       asked.headers.erase("Accept-Encoding");
     });
     current = nullptr;
+    // After a request that could not be read, where the next one starts is
+    // not known either: the connection ends.
+    if (call.unreadable) {
+      exchanged = {RefusalResponse(400, "the request is not one that HTTP/1.1 reads"), true};
+    }
     // The connection sends "100 Continue" itself, as soon as the head is
     // in; the body is here now.
     if (std::string_view(exchanged.response).starts_with(kContinue)) {

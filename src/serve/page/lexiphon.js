@@ -126,7 +126,7 @@
       const [found, digits] = await Promise.all([words, dialled]);
       if (ticket !== asked) return;
       showError("");
-      digitsLine.textContent = found.number + " dials " + digits.digits;
+      digitsLine.textContent = "Dials " + digits.digits;
       drawReadings(found.readings);
       setListable(found.number, (found.number.match(/[2-9]/g) || []).length);
     } catch (failure) {
