@@ -8,6 +8,7 @@
 #include "commands/batch.h"
 #include "commands/command_run.h"
 #include "commands/command_texts.h"
+#include "commands/number_command.h"
 #include "commands/options.h"
 #include "commands/rank_command.h"
 #include "commands/words_command.h"
@@ -77,19 +78,6 @@ void RunList(const CommandOptions& options, CommandRun& run) {
       return run.output.Write(lines);
     });
   });
-}
-
-void RunNumber(const CommandOptions& options, CommandRun& run) {
-  const auto answer = [&](const InputText& input, LineAnswer& into) {
-    Dialled dialled = DialLetters(input.text, options.dial);
-    if (!dialled.fault.empty()) return void(into.error = std::move(dialled.fault));
-    into.out = std::move(dialled.text);
-    into.out += '\n';
-    into.found = true;
-  };
-  // Every line gives a line, blank ones too, so that lines keep their places.
-  AnswerEach(run, options.operands, options.jobs, false, answer,
-             [&](int line, LineAnswer& answer) { DeliverPlainly(run, line, answer); });
 }
 
 int Run(Command command, std::string_view name, const std::vector<std::string_view>& rest,
