@@ -24,6 +24,8 @@
 namespace lexiphon {
 namespace {
 
+constexpr int kPronounceableClass = 6;  // 60
+
 std::optional<Command> CommandNamed(std::string_view name) {
   if (name == "list") return Command::List;
   if (name == "words") return Command::Words;
@@ -32,35 +34,21 @@ std::optional<Command> CommandNamed(std::string_view name) {
   return {};
 }
 
-// The runs of three letters of every word that the dial can spell.
+// The runs of three letters of every word that the dial can spell. Of
+// scowl's lists, the plain words up to class 60: the rarer classes and the
+// names hold runs that no one would say (and are most of the bytes).
 bool LoadTriples(const CommandOptions& options, CommandRun& run, LetterTriples& triples) {
   const LetterTable& table = DialTable(options.dial);
-  std::string word;
-  bool anyLine = false;
-  const auto entry = [&](std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    anyLine = anyLine || !line.empty();
-    word.clear();
-    for (char c : line) {
-      if (DigitOfLetter(table, c) < 0) return;
-      word += static_cast<char>(c & ~0x20);
-    }
-    triples.AddWord(word);
-  };
-  const DictionaryLoad load =
-      ReadDictionary(options.dictionary, [&](std::string_view lines, const WordSource&) {
-        for (std::size_t start = 0; start < lines.size();) {
-          const std::size_t end = std::min(lines.find('\n', start), lines.size());
-          entry(lines.substr(start, end - start));
-          start = end + 1;
-        }
+  std::size_t held = 0;
+  const DictionaryLoad load = ReadDictionary(
+      options.dictionary,
+      [&](std::string_view lines, const WordSource&) { held += triples.AddLines(lines, table); },
+      [](const WordSource& source) {
+        return source.kind == WordKind::Word && source.sizeClass <= kPronounceableClass;
       });
   if (!load.note.empty()) run.Note(load.note);
   if (!load.error.empty()) return run.Error(load.error), false;
-  if (!anyLine) return run.Error("the dictionary '" + load.read + "' holds no words"), false;
+  if (held == 0) return run.Error("the dictionary '" + load.read + "' holds no words"), false;
   return true;
 }
 

@@ -141,11 +141,13 @@ void SiftPieces(std::vector<Piece>& pieces, const DictionaryIndex& index) {
 
 }  // namespace
 
-DictionaryLoad ReadDictionary(const std::string& path, const DictionaryLines& lines) {
+DictionaryLoad ReadDictionary(const std::string& path, const DictionaryLines& lines,
+                              const std::function<bool(const WordSource&)>& take) {
   std::vector<WordFile> files;
   DictionaryLoad load = ListDictionary(path, files);
   if (!load.error.empty()) return load;
   for (const WordFile& file : files) {
+    if (take && !take(file.source)) continue;
     const int error =
         ReadWordFile(file.path, [&](std::string_view text) { lines(text, file.source); });
     if (error != 0)

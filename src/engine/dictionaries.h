@@ -25,8 +25,10 @@ struct DictionaryLoad {
 // Calls lines(text, source) with the lines of each file of the dictionary:
 // `path` names a directory in scowl's layout or a plain list; empty, the
 // default: scowl's lists, else /usr/share/dict/words (with a note).
+// With `take`, only the files of the sources it takes are read.
 using DictionaryLines = std::function<void(std::string_view lines, const WordSource& source)>;
-DictionaryLoad ReadDictionary(const std::string& path, const DictionaryLines& lines);
+DictionaryLoad ReadDictionary(const std::string& path, const DictionaryLines& lines,
+                              const std::function<bool(const WordSource&)>& take = {});
 
 // The dictionary's words into the index (then finished); a dictionary
 // without a single word is an error.
