@@ -140,6 +140,12 @@ TEST(ListCommand, PronounceableOnlyWithTheDictionarysRunsOfThree) {
   const CommandResult split =
       RunCommandLine({"list", "--pronounceable", "--dict", dictionary.path(), "22022"});
   EXPECT_EQ(Lines(split.out).size(), 81u);
+  // Without a dictionary, the runs of the common words held built in.
+  const CommandResult builtIn = RunCommandLine({"list", "--pronounceable", "2287"});
+  for (const char* word : {"BATS", "CATS", "ACTS"}) {
+    EXPECT_NE(builtIn.out.find(std::string(word) + "\n"), std::string::npos) << word;
+  }
+  EXPECT_EQ(builtIn.out.find("BBTP\n"), std::string::npos);
   // ZAP counts on the modern dial only.
   const CommandResult modern =
       RunCommandLine({"list", "--pronounceable", "--dict", dictionary.path(), "927"});

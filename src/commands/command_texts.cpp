@@ -19,8 +19,8 @@ constexpr std::string_view kListHelp =
     "  --pronounceable        only the words whose every run of three letters\n"
     "                         occurs in some word of the dictionary\n"
     "  --dict FILE|DIRECTORY  the dictionary for --pronounceable: a list, one word\n"
-    "                         a line, or a directory of scowl's lists (default\n"
-    "                         /usr/share/dict/scowl, else /usr/share/dict/words)\n"
+    "                         a line, or a directory of scowl's lists (default:\n"
+    "                         the runs of three of scowl's common words, built in)\n"
     "  --help                 show this help\n"
     "\n"
     "Exit status: 0 when a word was printed, 1 when none was, 2 on an error.\n";

@@ -34,10 +34,12 @@ std::optional<Command> CommandNamed(std::string_view name) {
   return {};
 }
 
-// The runs of three letters of every word that the dial can spell. Of
-// scowl's lists, the plain words up to class 60: the rarer classes and the
-// names hold runs that no one would say (and are most of the bytes).
+// The runs of three letters of every word that the dial can spell: by
+// default those of scowl's common words that the program holds built in;
+// of a directory of scowl's lists, the plain words up to class 60 (the
+// rarer classes and the names hold runs that no one would say).
 bool LoadTriples(const CommandOptions& options, CommandRun& run, LetterTriples& triples) {
+  if (options.dictionary.empty()) return triples.AddBuiltIn(options.dial), true;
   const LetterTable& table = DialTable(options.dial);
   std::size_t held = 0;
   const DictionaryLoad load = ReadDictionary(
