@@ -5,6 +5,7 @@ output (said and failed, never taken for an empty one), a memory limit
 status 2, no abort), a dictionary of repeats that fits because each word is
 held once, and every reading of a 20-digit number printed under a limit that
 a growing search would pass. The dictionaries are the test's own."""
+import itertools
 import random
 import subprocess
 import sys
@@ -12,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import expect_equal  # noqa: E402
+from harness import expect, expect_equal  # noqa: E402
 from harness import run as run_test  # noqa: E402
 
 
@@ -21,6 +22,13 @@ def shell(binary, script, stdin=b""):
     done = subprocess.run(["sh", "-c", script, binary], input=stdin, capture_output=True,
                           timeout=120)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+
+def resident_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
 
 
 def check_closed_descriptors(binary):
@@ -59,15 +67,26 @@ def check_memory(binary, directory):
     expect_equal(shell(binary, f'ulimit -v 40000; exec "$0" words --dict {repeats}',
                        b"7246837\n"),
                  (0, "PAINTER\n", ""), "a dictionary of repeats under the memory limit")
-    # Every reading streams in bounded memory, however many there are.
-    # (Every word of three letters from A, B and C spells 222: billions of
-    # readings of twenty 2s.)
+    # Every reading streams in bounded memory, however many there are: its
+    # memory after 400,000 of them is what it was after 100,000. (Every
+    # word that spells 228, 287, 872, 722 or a run of four of 2287...:
+    # billions of readings of the number.)
     plain = directory / "plain"
-    plain.write_text("".join(a + b + c + "\n" for a in "abc" for b in "abc" for c in "abc"))
-    status, out, err = shell(
-        binary, f'ulimit -v 40000; "$0" words --all --dict {plain} 22222222222222222222 '
-        '| head -300000 | wc -l')
-    expect_equal((status, out.strip(), err), (0, "300000", ""), "words --all under the limit")
+    letters = {"2": "abc", "8": "tuv", "7": "pqrs"}
+    plain.write_text("".join("".join(word) + "\n" for key in
+                             ("228", "287", "872", "722", "2287", "2872", "8722", "7228")
+                             for word in itertools.product(*(letters[d] for d in key))))
+    every = subprocess.Popen([binary, "words", "--all", "--dict", str(plain),
+                              "22872287228722872287"], stdout=subprocess.PIPE)
+    resident = []
+    for lines in (100_000, 300_000):
+        for _ in range(lines):
+            every.stdout.readline()
+        resident.append(resident_kib(every.pid))
+    every.kill()
+    every.wait(timeout=30)
+    expect(resident[1] - resident[0] < 4096,
+           f"words --all grew from {resident[0]} to {resident[1]} KiB in 300,000 readings")
 
 
 def test(binary):
