@@ -242,8 +242,9 @@ TEST(ServeLog, OneLineARequestWhateverItsPath) {
   EXPECT_EQ(LogLine("GET", "/api/words", 200, microseconds(1234)), "GET /api/words 200 1.234 ms\n");
   EXPECT_EQ(LogLine("", "", 408, microseconds(0)), "- - 408 0.000 ms\n");
   EXPECT_EQ(LogLine("GET", "/a\nb\x9b", 404, microseconds(0)), "GET /a?b? 404 0.000 ms\n");
-  const std::string line = LogLine("GET", "/" + std::string(500, 'x'), 404, microseconds(0));
-  EXPECT_EQ(line, "GET /" + std::string(199, 'x') + "... 404 0.000 ms\n");
+  const std::string path(500, '/');
+  EXPECT_EQ(LogLine("GET", path, 404, microseconds(0)),
+            "GET " + path.substr(0, 200) + "... 404 0.000 ms\n");
 }
 
 }  // namespace
