@@ -3,7 +3,6 @@
 // taken from the fuzzer's bytes. No input may crash the commands, every
 // status is grep's, every message is one shown line, and every reading of
 // a number spells that number's digits.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,30 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/commands.h"
 #include "lexicon/letter_table.h"
+#include "support/command_runs.h"
 
 namespace {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
-}
-
-int MemoryFile(std::string_view text) {
-  const int descriptor = ::memfd_create("lexiphon-fuzz", MFD_CLOEXEC);
-  Check(descriptor >= 0);
-  if (!text.empty())
-    Check(::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size()));
-  ::lseek(descriptor, 0, SEEK_SET);
-  return descriptor;
-}
-
-std::string Contents(int descriptor) {
-  std::string text;
-  ::lseek(descriptor, 0, SEEK_SET);
-  char block[4096];
-  for (ssize_t got; (got = ::read(descriptor, block, sizeof block)) > 0;) text.append(block, got);
-  return text;
 }
 
 // The options a byte picks, one bit each: those that keep a run short.
@@ -93,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const char* const kCommands[] = {"words", "rank", "number", "list"};
   const std::string command = kCommands[which % 4];
-  const int dictionaryFile = MemoryFile(dictionary);
+  const int dictionaryFile = lexiphon::testing::MemoryFile(std::string(dictionary));
   std::vector<std::string> args = {command};
   if (command == "words" || command == "rank") {
     args.push_back("--dict=/proc/self/fd/" + std::to_string(dictionaryFile));
@@ -107,17 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back("--");  // the number is no option, whatever it starts with
     args.push_back(std::string(command == "list" ? number.substr(0, 8) : number));
   }
-  const int in = MemoryFile(fromInput ? input : "");
-  const int out = MemoryFile("");
-  const int err = MemoryFile("");
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  const int status = lexiphon::RunCommand(views, in, out, err);
-  Check(status >= 0 && status <= 2);
-  const std::string printed = Contents(out), said = Contents(err);
+  const lexiphon::testing::CommandResult result =
+      lexiphon::testing::RunCommandLine(args, std::string(fromInput ? input : ""));
+  Check(result.status >= 0 && result.status <= 2);
+  const std::string &printed = result.out, &said = result.err;
   CheckMessages(said);
-  if (status == 0) Check(!printed.empty());
+  if (result.status == 0) Check(!printed.empty());
   // Each reading of the one number dials its digits again.
-  if (command == "words" && !fromInput && status == 0) {
+  if (command == "words" && !fromInput && result.status == 0) {
     const lexiphon::Dial dial = bits & 1 ? lexiphon::Dial::Classic : lexiphon::Dial::Modern;
     const std::string digits = DigitsOf(number, dial);
     for (std::size_t start = 0; start < printed.size();) {
@@ -128,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       start = end + 1;
     }
   }
-  for (int descriptor : {dictionaryFile, in, out, err}) ::close(descriptor);
+  ::close(dictionaryFile);
   return 0;
 }

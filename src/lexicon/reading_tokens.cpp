@@ -48,22 +48,29 @@ Value Tokens::KeptValue(int place) const {
   return (costs ? kKeptCost : 0) * kPieceScale + 1;
 }
 
-// From --keep on, each run of letter digits can be a word that spells it.
-template <class Word>
-void Tokens::ForEachWord(int first, Word&& word) const {
+// From --keep on, each run of letter digits can be a word that spells it:
+// words(end, the words of the run's key) for each, in the order of cost.
+template <class Words>
+void Tokens::ForEachRun(int first, Words&& words) const {
   const TelephoneNumber& number = *number_;
   const int count = static_cast<int>(number.places.size());
   if (first < rules_->keep) return;
   DigitKey key = 0;
   for (int end = first + 1; end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
     key = ExtendKey(key, number.places[end - 1].digit);
-    if (end - first < rules_->minLength) continue;
-    for (const IndexedWord& found : index_->WordsOf(key)) {
+    if (end - first >= rules_->minLength) words(end, index_->WordsOf(key));
+  }
+}
+
+template <class Word>
+void Tokens::ForEachWord(int first, Word&& word) const {
+  ForEachRun(first, [&](int end, std::span<const IndexedWord> words) {
+    for (const IndexedWord& found : words) {
       if (!LetsIn(found)) continue;
       const std::string_view text = index_->Text(found);
       if (FitsTypedLetters(text, first)) word(end, found.Cost() * kPieceScale + 1, text);
     }
-  }
+  });
 }
 
 void Tokens::FindSegments() {
@@ -114,17 +121,11 @@ std::uint32_t Tokens::NextWord(const WordRun& run, std::uint32_t at) const {
 // Without typed letters a word joins nothing: the words of each key are a
 // run, taken as they are found, cheapest first.
 void Tokens::FindRuns(int first) {
-  const TelephoneNumber& number = *number_;
-  const int count = static_cast<int>(number.places.size());
-  if (first < rules_->keep) return;
-  DigitKey key = 0;
-  for (int end = first + 1; end <= count && number.places[end - 1].IsLetterDigit(); ++end) {
-    key = ExtendKey(key, number.places[end - 1].digit);
-    if (end - first < rules_->minLength) continue;
+  ForEachRun(first, [&](int end, std::span<const IndexedWord> words) {
     WordRun run;
-    run.words = index_->WordsOf(key);
+    run.words = words;
     run.first = NextWord(run, 0);
-    if (run.first == run.words.size()) continue;
+    if (run.first == run.words.size()) return;
     run.end = static_cast<std::uint16_t>(end);
     run.least = run.words[run.first].Cost() * kPieceScale + 1;
     for (std::uint32_t at = static_cast<std::uint32_t>(run.words.size()); at-- > run.first;) {
@@ -133,7 +134,7 @@ void Tokens::FindRuns(int first) {
       break;
     }
     runs_.push_back(run);
-  }
+  });
 }
 
 // Kept places join: from each place, the runs of them up to the next

@@ -117,6 +117,8 @@ class Tokens {
   };
 
   Value KeptValue(int place) const;
+  template <class Words>
+  void ForEachRun(int first, Words&& words) const;
   template <class Word>
   void ForEachWord(int first, Word&& word) const;
   void FindSegments();

@@ -635,6 +635,14 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def resident_kib(pid: int) -> int:
+    """The process's resident memory now, in KiB."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
 # The terminal's modes after the program: a Terminal started with
 # after=RECORD_MODES writes them where expect_modes_restored reads them.
 RECORD_MODES = "stty -a > stty.txt"

@@ -12,17 +12,10 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import expect, expect_equal  # noqa: E402
+from harness import expect, expect_equal, resident_kib  # noqa: E402
 from harness import run as run_test  # noqa: E402
 
 WORDS = "".join(a + b + c + "\n" for a in "abc" for b in "def" for c in "ghi")
-
-
-def resident_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
 
 
 def test(binary):

@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import expect, expect_equal  # noqa: E402
+from harness import expect, expect_equal, resident_kib  # noqa: E402
 from harness import run as run_test  # noqa: E402
 
 
@@ -22,13 +22,6 @@ def shell(binary, script, stdin=b""):
     done = subprocess.run(["sh", "-c", script, binary], input=stdin, capture_output=True,
                           timeout=120)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
-
-
-def resident_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
 
 
 def check_closed_descriptors(binary):

@@ -11,7 +11,6 @@
 #include "commands/commands.h"
 
 namespace lexiphon::testing {
-namespace {
 
 int MemoryFile(const std::string& text) {
   const int descriptor = ::memfd_create("lexiphon-test", MFD_CLOEXEC);
@@ -32,8 +31,6 @@ std::string Contents(int descriptor) {
   ::close(descriptor);
   return text;
 }
-
-}  // namespace
 
 CommandResult RunCommandLine(const std::vector<std::string>& args, const std::string& input) {
   const int in = MemoryFile(input);

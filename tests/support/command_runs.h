@@ -14,6 +14,11 @@ struct CommandResult {
   std::string err;
 };
 
+// A file in memory that holds the text, read from its start; and what such
+// a file holds (the descriptor is closed then).
+int MemoryFile(const std::string& text);
+std::string Contents(int descriptor);
+
 // args[0] is the command's name; `input` is what the standard input holds.
 CommandResult RunCommandLine(const std::vector<std::string>& args, const std::string& input = "");
 
