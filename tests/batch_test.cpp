@@ -1,5 +1,7 @@
 // Numbers of the standard input answered on several threads: the output
 // and the messages exactly what one thread gives, in the input's order.
+// (number turns its input a block at a time on one thread: see
+// list_command_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,8 +41,7 @@ TEST(Batches, ThreadsGiveWhatOneThreadGives) {
   const std::string input = Input();
   for (std::vector<std::string> command : std::vector<std::vector<std::string>>{
            {"words", "--dict", scowl.path(), "--max", "3", "--scores"},
-           {"rank", "--dict", scowl.path(), "--max", "50"},
-           {"number", "--dial", "classic"}}) {
+           {"rank", "--dict", scowl.path(), "--max", "50"}}) {
     command.push_back("--jobs");
     command.push_back("1");
     const CommandResult one = RunCommandLine(command, input + "Q-1\n");

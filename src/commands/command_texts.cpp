@@ -84,8 +84,6 @@ constexpr std::string_view kNumberHelp =
     "\n"
     "  --dial modern|classic  modern (the default): 7 = PQRS, 9 = WXYZ; classic:\n"
     "                         7 = PRS, 9 = WXY, no Q or Z\n"
-    "  --jobs N               work on N threads (default: as many as the process\n"
-    "                         may use)\n"
     "  --help                 show this help\n"
     "\n"
     "Exit status: 0 when a text was printed, 1 when there was none, 2 on an error.\n";

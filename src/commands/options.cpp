@@ -48,7 +48,7 @@ constexpr OptionName kOptions[] = {
     {"--no-names", Option::NoNames, false, kReadings},
     {"--offensive", Option::Offensive, false, kReadings},
     {"--scores", Option::Scores, false, kWords},
-    {"--jobs", Option::Jobs, true, kReadings | kNumber},
+    {"--jobs", Option::Jobs, true, kReadings},
 };
 
 const OptionName* FindOption(Command command, std::string_view name) {
