@@ -216,7 +216,7 @@ TEST(Commands, ErrorsAndStatuses) {
        "lexiphon: line 3: '12x' is not a telephone number: a lower-case letter at column 3 "
        "('x'): letters are capitals\n"},
       {{"number", "--dial", "classic"},
-       "PAINTER\nQUIZ\n\nhello\n",
+       "PAINTER\r\nQUIZ\n\nhello",
        2,
        "7246837\n\n43556\n",
        "lexiphon: line 2: " + classicQ},
