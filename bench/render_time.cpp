@@ -17,6 +17,8 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "console/tty/renderer.h"
@@ -33,8 +35,9 @@ using testing::RecordSession;
 namespace {
 
 constexpr int kDefaultRounds = 200;
-constexpr double kFrameRatioTarget = 2.0;
-constexpr double kFrameFloorUs = 20.0;
+// Of ncurses' time on the same frame, and on the whole session.
+constexpr double kFrameRatioTarget = 1.0;
+constexpr double kSessionRatioTarget = 0.5;
 
 double ThreadMicroseconds() {
   timespec now{};
@@ -126,6 +129,8 @@ int Run(int rounds) {
   std::size_t ourBytes = 0;
   std::size_t allTheirBytes = 0;
   std::vector<std::string> missed;
+  std::size_t worst = 0;
+  double worstRatio = 0;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     double a = Median(ours[i]);
     double b = Median(theirs[i]);
@@ -133,17 +138,20 @@ int Run(int rounds) {
     theirSum += b;
     ourBytes += bytes[i].size();
     allTheirBytes += theirBytes[i];
-    bool meets = a <= kFrameFloorUs || a <= kFrameRatioTarget * b;
+    bool meets = a <= kFrameRatioTarget * b;
     if (!meets) missed.push_back(frames[i].label);
+    if (a / b > worstRatio) std::tie(worst, worstRatio) = std::pair(i, a / b);
     std::printf("%-40s %8.1f %8.1f %6.2f %9zu %9zu%s\n", frames[i].label.c_str(), a, b, a / b,
                 bytes[i].size(), theirBytes[i], meets ? "" : "  over target");
   }
   std::printf("\n%-40s %8.1f %8.1f %6.2f %9zu %9zu\n", "whole session (sum)", ourSum, theirSum,
               ourSum / theirSum, ourBytes, allTheirBytes);
+  std::printf("worst frame: %s at %.2f times ncurses'\n", frames[worst].label.c_str(), worstRatio);
   std::printf(
-      "targets: the sum at most ncurses' (%s); every frame at most %.0f times ncurses' or "
-      "%.0f us (%s)\n",
-      ourSum <= theirSum ? "met" : "missed", kFrameRatioTarget, kFrameFloorUs,
+      "targets: the session at most %.1f times ncurses' (%s); every frame at most %.1f times "
+      "(%s)\n",
+      kSessionRatioTarget, ourSum <= kSessionRatioTarget * theirSum ? "met" : "missed",
+      kFrameRatioTarget,
       missed.empty() ? "met" : ("missed: " + std::to_string(missed.size()) + " frames").c_str());
   return Exact(frames, bytes) ? 0 : 1;
 }

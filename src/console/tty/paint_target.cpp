@@ -140,7 +140,7 @@ void PaintTarget::Update(const Screen& screen, int rows, std::optional<CursorSpo
 
 void PaintTarget::MakeRow(int row, int cursorColumn) {
   MakeCells(row, cursorColumn);
-  Weigh(row);
+  weighed_[row] = false;
 }
 
 void PaintTarget::MakeCells(int row, int cursorColumn) {
@@ -167,29 +167,18 @@ void PaintTarget::MakeCells(int row, int cursorColumn) {
   }
 }
 
-// The flags go to a local, which nothing else may alias, and the shown cells
-// are copied in with memcpy (not bit_cast), so the row compares in vector steps.
-bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
-  const int first = CellIndex(row, 1);
-  RowFlags flags;
-  std::uint32_t any = 0;
-  for (int i = 0; i < kScreenColumns; ++i) {
-    std::uint32_t cell;
-    std::memcpy(&cell, &shown[i], sizeof cell);
-    const std::uint32_t differs = (cell ^ packed_[first + i]) & masks_[first + i];
-    flags[i] = differs != 0;
-    any |= differs;
-  }
-  std::memcpy(changed, flags.data(), flags.size());
-  return any != 0;
-}
-
 // Over a row that shows nothing known every cell is painted: each blank a
 // glyph follows is written, or erased and passed over (no EL or ED reaches
 // it). Blanked first, each run of blanks on the background needs only a
 // move over it, where otherwise it is written, or erased and passed over, or
 // at the row's end erased.
-void PaintTarget::Weigh(int row) {
+const PaintTarget::Weights& PaintTarget::WeightsOf(int row) const {
+  if (!weighed_[row]) Weigh(row);
+  weighed_[row] = true;
+  return weights_[row];
+}
+
+void PaintTarget::Weigh(int row) const {
   Weights weights;
   std::array<int, 8> blanks{};
   int passing = 0;  // blanks since the last glyph seen, from the right
@@ -224,12 +213,10 @@ void PaintTarget::Weigh(int row) {
 }
 
 int PaintTarget::BlankFirst(const Picture& picture, int row, Erasing erasing) const {
-  const Weights& weights = weights_[row];
-  if ((!erasing.line && !erasing.characters) || weights.blanking < 0 ||
-      weights.blankingSaves <= static_cast<int>(BlankingCost(erasing))) {
-    return -1;
-  }
-  return ShowsNothingKnown(picture, row) ? weights.blanking : -1;
+  if ((!erasing.line && !erasing.characters) || !ShowsNothingKnown(picture, row)) return -1;
+  const Weights& weights = WeightsOf(row);
+  const bool pays = weights.blankingSaves > static_cast<int>(BlankingCost(erasing));
+  return pays ? weights.blanking : -1;
 }
 
 std::size_t BlankingCost(Erasing erasing) {
@@ -307,7 +294,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,
     std::optional<std::array<Order, 2>> after;
     if (background < 0 && ShowsNothingKnown(picture, row)) {
       // Every cell changes: one run, whose glyphs the target weighed.
-      const Weights& weights = weights_[row];
+      const Weights& weights = WeightsOf(row);
       least = {static_cast<std::size_t>(erase ? inkBytes_[row] + weights.passedBlanks
                                               : weights.allBytes),
                weights.lastInk, weights.blanks, kScreenColumns - weights.lastInk};

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -172,10 +173,22 @@ class PaintTarget {
   }
 
  private:
+  // Each row weighed for painting over a row that shows nothing known.
+  struct Weights {
+    int allBytes = 0;  // every glyph, blanks' too
+    int blanks = 0;
+    int passedBlanks = 0;    // the blanks a glyph follows: written, or erased and passed
+    int lastInk = 0;         // the column of the last glyph but a blank, 0 for none
+    int inkForegrounds = 0;  // the foregrounds of those glyphs, a bit each
+    int blanking = -1;       // the background most of its blanks are on, -1 for none
+    int blankingSaves = 0;   // what blanking the row in it saves, before its own bytes
+  };
   const lexiphon::Cell& Cell(int row, int column) const { return cells_[CellIndex(row, column)]; }
   void MakeRow(int row, int cursorColumn);
   void MakeCells(int row, int cursorColumn);
-  void Weigh(int row);
+  // Weighed only for a row that shows nothing known, when first asked.
+  const Weights& WeightsOf(int row) const;
+  void Weigh(int row) const;
 
   // Each byte's glyph and its look-alike, as a shown cell holds it.
   struct GlyphTable {
@@ -199,19 +212,27 @@ class PaintTarget {
   std::array<std::int8_t, kScreenRows + 1> blankBelow_{};
   // Each row's colours, as a bit set: foregrounds from bit 0, backgrounds from bit 16.
   std::array<std::uint32_t, kScreenRows + 1> rowColours_{};
-  // Each row weighed for painting over a row that shows nothing known.
-  struct Weights {
-    int allBytes = 0;  // every glyph, blanks' too
-    int blanks = 0;
-    int passedBlanks = 0;    // the blanks a glyph follows: written, or erased and passed
-    int lastInk = 0;         // the column of the last glyph but a blank, 0 for none
-    int inkForegrounds = 0;  // the foregrounds of those glyphs, a bit each
-    int blanking = -1;       // the background most of its blanks are on, -1 for none
-    int blankingSaves = 0;   // what blanking the row in it saves, before its own bytes
-  };
-  std::array<Weights, kScreenRows + 1> weights_{};
+  mutable std::array<Weights, kScreenRows + 1> weights_{};
+  mutable std::array<bool, kScreenRows + 1> weighed_{};
   std::vector<std::int8_t> foregrounds_;
   std::vector<std::int8_t> backgrounds_;
 };
+
+// The flags go to a local, which nothing else may alias, and the shown cells
+// are copied in with memcpy (not bit_cast), so the row compares in vector steps.
+inline bool PaintTarget::Changes(int row, const ShownCell* shown, std::uint8_t* changed) const {
+  const int first = CellIndex(row, 1);
+  RowFlags flags;
+  std::uint32_t any = 0;
+  for (int i = 0; i < kScreenColumns; ++i) {
+    std::uint32_t cell;
+    std::memcpy(&cell, &shown[i], sizeof cell);
+    const std::uint32_t differs = (cell ^ packed_[first + i]) & masks_[first + i];
+    flags[i] = differs != 0;
+    any |= differs;
+  }
+  std::memcpy(changed, flags.data(), flags.size());
+  return any != 0;
+}
 
 }  // namespace lexiphon

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <utility>
@@ -77,17 +78,32 @@ bool Draws(const PaintPlan& plan, bool cursorShown) {
 // A way a frame may be painted: a prefix that changes the whole picture (a
 // clear, a shift) or none, then the painter's plan from what it leaves.
 struct Renderer::Way {
-  Way(std::string_view start, const Picture& shown) : prefix(start), picture(shown) {}
+  Way(std::string_view start, const Picture& shown) : prefix(start), shown_(&shown) {}
+  // What the terminal shows after the prefix: the picture as it stands,
+  // unless the prefix changes it, on a copy of the way's own.
+  const Picture& picture() const { return *shown_; }
+  Picture& Changed() { return own_ ? *own_ : Changed(*shown_); }
+  Picture& Changed(const Picture& from) {
+    own_ = std::make_unique<Picture>(from);
+    shown_ = own_.get();
+    return *own_;
+  }
+  bool ChangesThePicture() const { return own_ != nullptr; }
 
   std::string prefix;
-  Picture picture;  // what the terminal shows after the prefix
   PaintPlan plan;
   std::size_t least = 0;        // what the way must send at least, prefix included
   std::size_t limit = kNoPlan;  // what it had to beat, last it was weighed
+  bool bounded = false;         // its own bound counted
+  bool done = false;            // painted, or left for its bound
   bool tried = false;           // painted, or given up past the limit
   bool painted = false;         // painted within the limit
   std::string name;             // for the trace
   std::size_t Cost() const { return prefix.size() + plan.cost; }
+
+ private:
+  const Picture* shown_;
+  std::unique_ptr<Picture> own_;
 };
 
 // The ways of one frame and the cheapest painted so far. Of equal costs the
@@ -96,15 +112,23 @@ class Renderer::Search {
  public:
   Search(const PaintTarget& target, Erasing erasing, std::optional<CursorSpot> spot)
       : target_(target), erasing_(erasing), spot_(spot) {
-    ways_.reserve(2 + target.Backgrounds().size() + kShiftsTried);  // no copies of pictures
+    ways_.reserve(2 + target.Backgrounds().size() + kShiftsTried);
   }
 
-  // Adds the way with its bound, counted no further than the way could win.
-  void Add(Way way) {
-    const std::size_t most = Limit(ways_.size());
-    const std::size_t prefix = way.prefix.size();
-    way.least = prefix + target_.LeastToPaint(way.picture, erasing_, most - std::min(most, prefix));
+  // Adds the way with a first bound, its prefix and what else is known to
+  // follow it; its own is counted when its turn comes.
+  void Add(Way way, std::size_t follows = 0) {
+    way.least = way.prefix.size() + follows;
     ways_.push_back(std::move(way));
+  }
+  // The way's own bound, counted no further than the way could win.
+  void Bound(std::size_t way) {
+    Way& bounding = ways_[way];
+    const std::size_t most = Limit(way);
+    const std::size_t prefix = bounding.prefix.size();
+    bounding.least =
+        prefix + target_.LeastToPaint(bounding.picture(), erasing_, most - std::min(most, prefix));
+    bounding.bounded = true;
   }
   // Paints the way with the best cost so far as the painter's limit, unless
   // its bound passes it.
@@ -112,21 +136,36 @@ class Renderer::Search {
     const std::size_t most = Limit(way);
     Way& painting = ways_[way];
     if (way == best_) return;
+    painting.done = true;
     painting.limit = most;
     if (painting.least > most) return;
     const std::size_t prefix = painting.prefix.size();
-    painting.plan = PlanPaint(target_, painting.picture, erasing_, spot_, most - prefix);
+    painting.plan = PlanPaint(target_, painting.picture(), erasing_, spot_, most - prefix);
     painting.tried = true;
     painting.painted = painting.Cost() <= most;
     if (painting.painted) best_ = way;
   }
-  // Paints the ways cheapest bound first, until no bound is under the best.
+  // Paints the ways cheapest bound first, until no bound is under the
+  // best: a way's own bound is counted when its first one comes up, so that
+  // a way the best so far already beats is never counted out.
   void PaintCheapestFirst() {
-    std::vector<std::size_t> order(ways_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](auto a, auto b) { return ways_[a].least < ways_[b].least; });
-    for (std::size_t way : order) Paint(way);
+    for (;;) {
+      std::size_t next = kNone;
+      for (std::size_t way = 0; way < ways_.size(); ++way) {
+        if (ways_[way].done) continue;
+        if (next == kNone || ways_[way].least < ways_[next].least) next = way;
+      }
+      if (next == kNone) return;
+      if (ways_[next].least > Limit(next)) {
+        ways_[next].limit = Limit(next);
+        ways_[next].done = true;
+      } else if (!ways_[next].bounded) {
+        Bound(next);
+      } else {
+        Paint(next);
+        ways_[next].done = true;  // also where it was the best already
+      }
+    }
   }
 
   const Way& operator[](std::size_t way) const { return ways_[way]; }
@@ -185,7 +224,7 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
     visibility_ = Visibility::Hidden;
   }
   body += way.prefix;
-  picture_ = way.picture;
+  if (way.ChangesThePicture()) picture_ = way.picture();
   SendPaint(way.plan, target_, picture_, body);
   PlaceCursor(cursor, body);
   const bool synchronized = traits_.synchronize && body.size() >= kSynchronizeFrom;
@@ -200,25 +239,26 @@ void Renderer::Render(const Screen& screen, CursorShape cursor, std::string& out
 Renderer::Way Renderer::FullPaint(std::optional<CursorSpot> spot) const {
   // Beyond the screen the clear is made in the terminal's default colours.
   Pen pen = wider_ || taller_ ? Pen{} : MostCommonPen(target_);
-  Way full(kTakeOver, Picture{});
-  full.picture.lineFeedReturns = traits_.lineFeedReturns;
+  Way full(kTakeOver, picture_);
+  Picture& cleared = full.Changed(Picture{});
+  cleared.lineFeedReturns = traits_.lineFeedReturns;
   if (resized_) {
     // Some terminals (alacritty) leave the rows a window grew by in their
     // palette's black after an ED from the home; a whole-screen erase in
     // the default colours gives them the default background.
     full.prefix += kClearInDefaultColours;
-    full.picture.pen = Pen{};
-    full.picture.cursorRow = 1;
-    full.picture.cursorColumn = 1;
+    cleared.pen = Pen{};
+    cleared.cursorRow = 1;
+    cleared.cursorColumn = 1;
     if (pen != Pen{} && traits_.erase) Clear(full, pen, pen.background, false);
   } else {
     Clear(full, pen, traits_.erase ? pen.background : -1, true);
   }
-  full.plan = PlanPaint(target_, full.picture, erasing_, spot);
+  full.plan = PlanPaint(target_, cleared, erasing_, spot);
   full.painted = true;
   if (trace_ != nullptr) {
     full.name = resized_ ? "all after a whole clear" : "all after a clear";
-    full.least = full.prefix.size() + target_.LeastToPaint(full.picture, erasing_);
+    full.least = full.prefix.size() + target_.LeastToPaint(cleared, erasing_);
   }
   return full;
 }
@@ -236,6 +276,7 @@ Renderer::Way Renderer::Cheapest(std::optional<CursorSpot> spot) const {
   Way asItStands("", picture_);
   if (trace_ != nullptr) asItStands.name = "as it stands";
   search.Add(std::move(asItStands));
+  search.Bound(0);
   if (search[0].least < kSmallFrame) {
     search.Paint(0);
     if (search[0].Cost() <= kLeastPrefix) return Traced(search);
@@ -255,11 +296,11 @@ Renderer::Way Renderer::Cheapest(std::optional<CursorSpot> spot) const {
 void Renderer::AddClears(Search& search) const {
   for (int background : target_.Backgrounds()) {
     Way cleared("", picture_);
-    SendMove(CheapestMove(target_, picture_, 1, 1), target_, cleared.picture, cleared.prefix);
+    SendMove(CheapestMove(target_, picture_, 1, 1), target_, cleared.Changed(), cleared.prefix);
     Clear(cleared, Pen{picture_.pen.foreground, static_cast<std::int8_t>(background)}, background,
           false);
     if (trace_ != nullptr) cleared.name = "cleared in " + std::to_string(background);
-    search.Add(std::move(cleared));
+    search.Add(std::move(cleared), target_.InkBytes());  // every glyph is written after it
   }
 }
 
@@ -268,7 +309,7 @@ void Renderer::AddClears(Search& search) const {
 void Renderer::AddShifts(Search& search) const {
   for (const RowShift& shift : PromisingShifts(target_, picture_, erasing_, kShiftsTried)) {
     Way shifted("", picture_);
-    SendShift(shift, shifted.picture, wider_, shifted.prefix);
+    SendShift(shift, shifted.Changed(), wider_, shifted.prefix);
     if (trace_ != nullptr) {
       shifted.name = "rows " + std::to_string(shift.top) + "-" + std::to_string(shift.bottom) +
                      (shift.lines > 0 ? " down " : " up ") + std::to_string(std::abs(shift.lines));
@@ -309,13 +350,14 @@ void Renderer::Clear(Way& way, Pen pen, int fill, bool reset) {
   if (reset && pen == Pen{}) {
     way.prefix += kDefaultColours;
   } else {
-    sequences::AppendPenChange(way.prefix, way.picture.pen, pen, reset);
+    sequences::AppendPenChange(way.prefix, way.picture().pen, pen, reset);
   }
   way.prefix += sequences::kEraseDisplay;
-  way.picture.pen = pen;
-  way.picture.cursorRow = 1;
-  way.picture.cursorColumn = 1;
-  way.picture.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
+  Picture& cleared = way.Changed();
+  cleared.pen = pen;
+  cleared.cursorRow = 1;
+  cleared.cursorColumn = 1;
+  cleared.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {
