@@ -27,11 +27,7 @@ std::string NumberFaultMessage(const NumberReading& reading, Dial dial) {
     return LackingLetterMessage(reading.letter);
   }
   if (reading.fault == NumberFault::Empty) return "a blank number is no telephone number";
-  // Appended, not "'" + Shown(...): g++ 12 at -O3 takes that insert for an
-  // overlapping copy (-Wrestrict) and the plain build stops.
-  std::string message = "'";
-  message += Shown(reading.number.text);
-  message += "' is not a telephone number: ";
+  std::string message = "'" + Shown(reading.number.text) + "' is not a telephone number: ";
   const std::string column = " at column " + std::to_string(reading.column);
   switch (reading.fault) {
     case NumberFault::NoDigit:
