@@ -1,6 +1,7 @@
 #include "commands/options.h"
 
 #include "engine/messages.h"
+#include "engine/option_values.h"
 #include "engine/shown_text.h"
 
 namespace lexiphon {
@@ -115,20 +116,11 @@ std::optional<std::string> ReadOptions(Command command, const std::vector<std::s
       operandsOnly = true;
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const OptionName* known = FindOption(command, name);
+    const OptionName* known = FindOption(command, arg.substr(0, arg.find('=')));
     if (known == nullptr) return "unknown option '" + Printable(arg) + "'";
-    std::string_view value;
-    if (known->takesValue && equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (known->takesValue) {
-      if (i + 1 == args.size()) return std::string(name) + " needs a value";
-      value = args[++i];
-    } else if (equals != std::string_view::npos) {
-      return std::string(name) + " takes no value";
-    }
-    if (auto fault = Apply(known->option, name, value, options)) return fault;
+    WrittenOption written;
+    if (auto fault = ReadWrittenOption(args, i, known->takesValue, written)) return fault;
+    if (auto fault = Apply(known->option, written.name, written.value, options)) return fault;
   }
   return {};
 }

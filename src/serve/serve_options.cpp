@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "engine/messages.h"
+#include "engine/option_values.h"
 #include "engine/shown_text.h"
 
 namespace lexiphon {
@@ -107,8 +108,7 @@ std::optional<std::string> ReadServeOptions(const std::vector<std::string_view>&
                                             ServeOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
+    const std::string_view name = arg.substr(0, arg.find('='));
     const OptionName* known = nullptr;
     for (const OptionName& option : kOptions) {
       if (option.name == name) known = &option;
@@ -117,16 +117,9 @@ std::optional<std::string> ReadServeOptions(const std::vector<std::string_view>&
       if (arg.starts_with("-")) return "unknown option '" + Printable(arg) + "'";
       return "takes no operand, not '" + Printable(arg) + "'";
     }
-    std::string_view value;
-    if (known->takesValue && equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (known->takesValue) {
-      if (i + 1 == args.size()) return std::string(name) + " needs a value";
-      value = args[++i];
-    } else if (equals != std::string_view::npos) {
-      return std::string(name) + " takes no value";
-    }
-    if (auto fault = Apply(known->option, name, value, options)) return fault;
+    WrittenOption written;
+    if (auto fault = ReadWrittenOption(args, i, known->takesValue, written)) return fault;
+    if (auto fault = Apply(known->option, written.name, written.value, options)) return fault;
   }
   return {};
 }
