@@ -9,7 +9,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import BOX, Terminal, expect, run  # noqa: E402
+from harness import BOX, Terminal, expect, run, version_line  # noqa: E402
 
 TOO_SMALL = "Please enlarge the window to at least 80 x 24."
 WHOLE_CLEAR = b"\x1b[0m\x1b[2J"
@@ -27,14 +27,14 @@ def test(binary):
 
         term.resize(80, 25)
         grown = time.monotonic()
-        term.wait_for_text("Version 1.1", timeout=5, row=10, column=35)
+        term.wait_for_title(timeout=5, row=10, column=35)
         term.wait_until(lambda s: s.cell(5, 1).char == BOX["top_left"], 15, "the work screen")
         shown_for = time.monotonic() - grown
         expect(shown_for >= 4.5,
                f"the title stood {shown_for:.1f} s after the window grew, not its five")
 
         after = output.read_bytes()[sent:]
-        first = after.find(b"Version")
+        first = after.find(version_line(binary).encode())
         expect(0 <= after.find(WHOLE_CLEAR) < first,
                "the frame after the window grew starts with a whole clear in the default colours")
 

@@ -63,10 +63,12 @@ def check_work_screen(screen):
 
 def test(binary):
     with Terminal(binary) as term:
-        screen = term.wait_for_title()
+        term.wait_for_title()
         shown = time.monotonic()
-        # The whole title screen comes in one flush: what shows the version
-        # shows everything.
+        # The title comes in one write, but tmux may show it in pieces on a
+        # busy machine (TERM=screen has no synchronized output): the rows
+        # below the version may still be on their way.
+        screen = term.settle()
         check_title_screen(screen, version_line(binary))
         expect(not term.cursor().visible, "cursor hidden on the title screen")
 
