@@ -51,7 +51,7 @@ static_assert([] {
   return true;
 }());
 // A frame whose painting may send less than this is painted first.
-constexpr std::size_t kSmallFrame = 64;
+constexpr std::size_t kSmallFrame = 256;
 // The colour pair of most of the frame's cells, for a first paint's clear.
 Pen MostCommonPen(const PaintTarget& target) {
   std::array<int, 16 * 8> counts{};  // by foreground, then background
