@@ -1,7 +1,8 @@
 // Row shifts: each pair of a target row and a shown row estimated once (rows
 // alike cost alike), where the changed rows cost more than a shift and some
 // would gain; every region and distance scored from sums along diagonals, a
-// region given up once the rows brought in leave no saving above those kept.
+// region passed over where its rows, each at its best shown or brought in,
+// save no more than those kept, and given up once the rows brought in do.
 #include "console/tty/row_shifts.h"
 
 #include <algorithm>
@@ -116,22 +117,28 @@ struct RowSums {
              broughtIn(row) < stays[row];
     }
     if (!gain) return false;
-    for (int row = 1; row <= rows; ++row) brought[row] = brought[row - 1] + broughtIn(row);
     for (int row = 1; row <= rows; ++row) {
       const auto& cost = estimate(row);
+      long least = broughtIn(row);  // brought in, or showing another row
       for (int source = 1; source <= rows; ++source) {
         diagonal[row][source] = diagonal[row - 1][source - 1] + cost[source];
+        if (source != row) least = std::min(least, cost[source]);
       }
+      brought[row] = brought[row - 1] + broughtIn(row);
+      gains[row] = gains[row - 1] + stays[row] - least;
     }
     return true;
   }
   long Blank(int first, int last) const { return brought[last] - brought[first - 1]; }
+  // The most any shift of the rows could save: each row showing its best.
+  long MostSaved(int first, int last) const { return gains[last] - gains[first - 1]; }
   long Moved(int lines, int first, int last) const {
     return diagonal[last][last - lines] - diagonal[first - 1][first - 1 - lines];
   }
 
   std::array<int, kScreenRows + 1> alike{};  // rows alike in the target cost alike
   std::array<long, kScreenRows + 1> brought{};
+  std::array<long, kScreenRows + 1> gains{};  // of each row at its best moved
   // [row][source]: rows up to `row`, each showing the row as far above it.
   std::array<std::array<long, kScreenRows + 1>, kScreenRows + 1> diagonal{};
 };
@@ -163,7 +170,7 @@ void ScoreShifts(const PaintTarget& target, const RowSums& sums, Best& best) {
   for (int top = 1; top < target.Rows(); ++top) {
     for (int bottom = top + 1; bottom <= target.Rows(); ++bottom) {
       const long before = sums.Moved(0, top, bottom) - kShiftEstimate;
-      if (before <= best.Floor()) continue;  // no distance can save more
+      if (sums.MostSaved(top, bottom) - kShiftEstimate <= best.Floor()) continue;  // nor can any
       for (int lines = 1; lines <= bottom - top; ++lines) {
         const long downIn = sums.Blank(top, top + lines - 1);
         const long upIn = sums.Blank(bottom - lines + 1, bottom);
