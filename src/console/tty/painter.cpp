@@ -148,7 +148,7 @@ class Painter {
   // Changes no further apart than kRewriteLimit, first and last column.
   using Stretches = std::vector<std::pair<int, int>>;
   void PaintRowBackwards(int row, const std::vector<int>& entries);
-  std::size_t BackwardsCost(const Node& from, int row, const Stretches& stretches) const;
+  std::size_t BackwardsCost(Pen pen, int row, const Stretches& stretches) const;
   void AddBackwards(int id, int row, const Stretches& stretches);
   void Expand(int id);
   void EraseToEnd(Kind kind, const Node& node, int id, int background);
@@ -321,19 +321,21 @@ void Painter::PaintRowBackwards(int row, const std::vector<int>& entries) {
   std::reverse(stretches.begin(), stretches.end());  // walked from the right
   int entry = -1;
   std::size_t least = kNoPlan;
+  std::vector<std::size_t> after(pens_.size(), kNoPlan);  // by the pen a way comes in with
   for (int id : entries) {
-    const std::size_t cost = BackwardsCost(nodes_[id], row, stretches);
+    std::size_t& rest = after[PenIndex(nodes_[id].pen)];
+    if (rest == kNoPlan) rest = BackwardsCost(nodes_[id].pen, row, stretches);
+    const std::size_t cost = MoveTo(nodes_[id], id, row, stretches.front().first).cost + rest;
     if (cost < least) std::tie(entry, least) = std::pair(id, cost);
   }
   if (entry >= 0 && !Useless(least)) AddBackwards(entry, row, stretches);
 }
 
-// What the way from the node costs through the stretches, each from its
-// first change to its last, in the order given.
-std::size_t Painter::BackwardsCost(const Node& from, int row, const Stretches& stretches) const {
-  std::size_t cost = from.cost;
-  Pen pen = from.pen;
-  CursorSpot at{from.row, Known(from.column)};
+// What the way through the stretches costs with the pen, each from its
+// first change to its last, in the order given, from the first's start.
+std::size_t Painter::BackwardsCost(Pen pen, int row, const Stretches& stretches) const {
+  std::size_t cost = 0;
+  CursorSpot at{row, stretches.front().first};
   for (auto [first, last] : stretches) {
     cost += Cheapest(target_, start_, at, {row, first}, pen).cost;
     for (int column = first; column <= last; ++column) {
