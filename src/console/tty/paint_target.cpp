@@ -23,12 +23,10 @@ std::uint32_t ColourBits(Colours colours) {
 struct Run {
   int start;
   int end;
-  bool ink = false;  // more than blanks
+  bool ink;  // more than blanks
 };
 
 constexpr int kNever = 1 << 20;  // the cost of an order not taken
-
-using ShownRow = std::array<ShownCell, kScreenColumns>;
 
 // A row painted in one of the painter's orders: the least the ways to its
 // inked runs cost, with all rows before, and the columns [first, last] the
@@ -267,7 +265,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,
       if (!blank && cell.foreground != picture.pen.foreground) other.foreground = cell.foreground;
       if (cell.background != picture.pen.background) other.background = cell.background;
       if (count == 0 || runs[count - 1].end != column - 1) {
-        runs[count++] = Run{column, column};
+        runs[count++] = Run{column, column, false};
         blanks = 0;
       }
       runs[count - 1].end = column;
@@ -283,7 +281,6 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,
     const int lines = row >= lastRow ? row - lastRow : kScreenRows;  // line feeds go down
     return PaintRow(orders, runs.data(), count, lastInk, lines, row, picture.lineFeedReturns);
   };
-  ShownRow blanked;
   // What the blanks that change since the last row with glyphs cost, counted
   // once a row with glyphs follows: each such row visited and its blanks
   // erased or written, where no ED may reach them.
@@ -314,7 +311,7 @@ std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,
       if (!after) continue;
     } else {
       // Blanked first, the row is painted over the blanks.
-      blanked.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+      const ShownRow blanked = Blanks(background);
       after = paintRow(row, blanked.data(), least);
       if (!after) after = {Order{std::min(orders[0].cost, orders[1].cost), 1, kScreenColumns + 1}};
       for (Order& order : *after) {

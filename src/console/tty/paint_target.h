@@ -33,6 +33,17 @@ struct ShownCell {
   std::uint8_t unused = 0;
 };
 
+using ShownRow = std::array<ShownCell, kScreenColumns>;
+
+// So many blanks on the background, made four bytes at a time.
+template <std::size_t count = kScreenColumns>
+std::array<ShownCell, count> Blanks(int background) {
+  std::array<std::uint32_t, count> words;
+  words.fill(
+      std::bit_cast<std::uint32_t>(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
+  return std::bit_cast<std::array<ShownCell, count>>(words);
+}
+
 // A cursor column not known: after a write to the last column (the cursor
 // stays or waits to wrap) and after lines are inserted or deleted (some
 // terminals then return the cursor to the first column).

@@ -25,7 +25,6 @@ using Horizontal = CursorMove::Horizontal;
 using Kind = PaintStep::Kind;
 
 constexpr int kPastLastColumn = kScreenColumns + 1;
-using ShownRow = std::array<ShownCell, kScreenColumns>;
 // EL and ED, which the painter prices alike.
 constexpr std::size_t kEraseCost = sequences::kEraseLine.size();
 static_assert(sequences::kEraseDisplay.size() == kEraseCost);
@@ -259,8 +258,7 @@ void Painter::PaintRow(int row) {
   }
   std::array<std::uint8_t, kPastLastColumn + 1> changes{};
   RowFlags changed;
-  ShownRow blanks;
-  blanks.fill(ShownCell{' ', -1, static_cast<std::int8_t>(background)});
+  const ShownRow blanks = Blanks(background);
   if (target_.Changes(row, blanks.data(), changed.data())) {
     for (int column = kScreenColumns; column >= 1; --column) {
       changes[column] = changed[column - 1] ? column : changes[column + 1];

@@ -357,7 +357,7 @@ void Renderer::Clear(Way& way, Pen pen, int fill, bool reset) {
   cleared.pen = pen;
   cleared.cursorRow = 1;
   cleared.cursorColumn = 1;
-  cleared.cells.fill(ShownCell{' ', -1, static_cast<std::int8_t>(fill)});
+  cleared.cells = Blanks<kScreenRows * kScreenColumns>(fill);
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {

@@ -22,8 +22,6 @@ constexpr std::size_t kMoveEstimate = 4;
 // The region, the move to its top and the IL or DL, about.
 constexpr long kShiftEstimate = 12;
 
-using ShownRow = std::array<ShownCell, kScreenColumns>;
-
 // About what painting a row costs over what the terminal shows there: each
 // changed cell's glyph and the cells before it up to the last change or a
 // move, whichever is less; before the first change, a move.
@@ -49,8 +47,7 @@ long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
 // blanked in one of the frame's backgrounds first (EL, or ECH of the row).
 long BroughtInEstimate(const PaintTarget& target, int row, Erasing erasing) {
   auto blankIn = [&](std::int8_t background) {
-    ShownRow blank;
-    blank.fill(ShownCell{' ', -1, background});
+    const ShownRow blank = Blanks(background);
     return RowEstimate(target, row, blank.data());
   };
   long least = blankIn(-1);
