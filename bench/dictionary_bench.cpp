@@ -5,7 +5,11 @@
 // best readings of a 10- and a 20-digit number.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/dictionaries.h"
 #include "lexicon/dictionary_index.h"
@@ -45,6 +49,34 @@ void BM_IndexOneNumber(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexOneNumber)->Unit(benchmark::kMillisecond);
+
+// The scan alone, on one thread, of scowl's lists already in memory: what
+// finding the lines and judging each by its start costs, without the
+// mapping, the page faults and the threads of a load.
+void BM_SiftOneThread(benchmark::State& state) {
+  if (!HaveScowl(state)) return;
+  std::string text;
+  for (const auto& entry : std::filesystem::directory_iterator(kScowlDirectory)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    text += bytes.str();
+  }
+  const TelephoneNumber number = ReadTelephoneNumber("724-683-7228", Modern()).number;
+  KeySet wanted;
+  AddWantedKeys(number, {}, wanted);
+  const DictionaryIndex index(Modern(), &wanted);
+  std::vector<std::string_view> taken;
+  for (auto _ : state) {
+    taken.clear();
+    std::size_t passedOver = 0;
+    index.Candidates(text, taken, passedOver);
+    benchmark::DoNotOptimize(passedOver);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["taken"] = static_cast<double>(taken.size());
+}
+BENCHMARK(BM_SiftOneThread)->Unit(benchmark::kMillisecond);
 
 // Twenty-letter words of A, B and C only: every one of them is key
 // 22222222222222222222. The time per word must not grow with the count.

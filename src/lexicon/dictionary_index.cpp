@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "lexicon/line_ends.h"
 #include "lexicon/telephone_number.h"
@@ -80,6 +79,8 @@ DictionaryIndex::DictionaryIndex(const LetterTable& table, const KeySet* wanted,
       filter_(filter != nullptr && !filter->empty() ? filter : nullptr) {
   for (int byte = 0; byte < 256; ++byte) {
     digitOf_[byte] = static_cast<signed char>(DigitOfLetter(table_, static_cast<char>(byte)));
+    startDigit_[byte] =
+        digitOf_[byte] < 0 ? kNoLetter : static_cast<std::uint32_t>(digitOf_[byte] - 2);
   }
 }
 
@@ -89,25 +90,29 @@ bool IsTrailingBlank(char c) { return c == '\r' || c == ' ' || c == '\t'; }
 
 }  // namespace
 
-// The lines that the index may take, and a count of the others: a sorted
-// list's lines mostly start as the line before them did, and the answer for
-// their first four letters is known then.
+// Most lines of a dictionary are turned away by their first four bytes
+// alone, before anything else of them is looked at. A line such as "cat\r"
+// is no four letters: the whole line says what it is.
+inline bool DictionaryIndex::Unwanted(const char* line) const {
+  const std::uint32_t code = startDigit_[static_cast<unsigned char>(line[0])] << 9 |
+                             startDigit_[static_cast<unsigned char>(line[1])] << 6 |
+                             startDigit_[static_cast<unsigned char>(line[2])] << 3 |
+                             startDigit_[static_cast<unsigned char>(line[3])];
+  return code < KeySet::kStartCodes && !wanted_->HasStartCode(code);
+}
+
+// The lines that the index may take, and a count of the others. Nearly
+// every line is turned away by its first four letters, so that judgement
+// is made without a branch that could go either way.
 template <class Take>
 void DictionaryIndex::Sift(std::string_view lines, std::size_t& passedOver, Take&& take) const {
-  std::uint32_t lastStart = 0;
-  bool lastUnwanted = false;
+  if (wanted_ == nullptr) return ForEachLine(lines, take);
+  std::size_t unwanted = 0;
   ForEachLine(lines, [&](const char* line, std::size_t length) {
-    if (wanted_ != nullptr && length >= 4) {
-      std::uint32_t start;
-      std::memcpy(&start, line, sizeof start);
-      if (start != lastStart) {
-        lastStart = start;
-        lastUnwanted = Unwanted(line, length);
-      }
-      if (lastUnwanted) return ++passedOver, void();
-    }
+    if (length >= 4 && Unwanted(line)) return ++unwanted, void();
     take(line, length);
   });
+  passedOver += unwanted;
 }
 
 void DictionaryIndex::AddEntries(std::string_view lines, WordSource source) {
@@ -123,19 +128,6 @@ void DictionaryIndex::Candidates(std::string_view lines, std::vector<std::string
 
 void DictionaryIndex::AddEntry(std::string_view line, WordSource source) {
   AddLine(line.data(), line.size(), source);
-}
-
-// Most lines of a dictionary are turned away by their first four letters
-// alone, before anything else of them is looked at.
-bool DictionaryIndex::Unwanted(const char* line, std::size_t length) const {
-  if (wanted_ == nullptr || length < 4) return false;
-  const int first = digitOf_[static_cast<unsigned char>(line[0])];
-  const int second = digitOf_[static_cast<unsigned char>(line[1])];
-  const int third = digitOf_[static_cast<unsigned char>(line[2])];
-  const int fourth = digitOf_[static_cast<unsigned char>(line[3])];
-  // A line such as "cat\r" is a word of three letters: the whole line says.
-  if ((first | second | third | fourth) < 0) return false;
-  return !wanted_->MayStartWith(first, second, third, fourth);
 }
 
 bool DictionaryIndex::MayBeWanted(const char* line, std::size_t length) const {

@@ -36,6 +36,11 @@ class KeySet {
   bool MayStartWith(int first, int second, int third, int fourth) const {
     return fours_.test(Start(first, second, third) * 8 + (fourth - 2));
   }
+  // The same of a start's code: its four digits less 2, three bits each,
+  // the first highest. A code of 4096 or more (a start that is no four
+  // letters on the dial) is none of them.
+  static constexpr std::uint32_t kStartCodes = 4096;
+  bool HasStartCode(std::uint32_t code) const { return code < kStartCodes && fours_[code]; }
 
  private:
   static int Start(int first, int second, int third) {
@@ -112,7 +117,7 @@ class DictionaryIndex {
  private:
   void AddLine(const char* line, std::size_t length, WordSource source);
   bool MayBeWanted(const char* line, std::size_t length) const;
-  bool Unwanted(const char* line, std::size_t length) const;
+  bool Unwanted(const char* line) const;
   template <class Take>
   void Sift(std::string_view lines, std::size_t& passedOver, Take&& take) const;
   void Add(std::string_view capitals, DigitKey key, WordSource source);
@@ -123,9 +128,13 @@ class DictionaryIndex {
   const KeySet* wanted_;
   const WordFilter* filter_;
   std::array<signed char, 256> digitOf_{};  // of every byte, -1 for no letter on the dial
-  std::string text_;                        // every word's capitals, one after the other
-  std::vector<IndexedWord> words_;          // sorted by key, then text, after Finish
-  std::vector<DigitKey> keys_;              // the key of each word
+  // Of every byte, its digit less 2, or kNoLetter: four of them, shifted
+  // and added, make a line's start code (see KeySet::HasStartCode).
+  static constexpr std::uint32_t kNoLetter = 1u << 20;
+  std::array<std::uint32_t, 256> startDigit_{};
+  std::string text_;                // every word's capitals, one after the other
+  std::vector<IndexedWord> words_;  // sorted by key, then text, after Finish
+  std::vector<DigitKey> keys_;      // the key of each word
   // Open addressing: while the index grows, by the hash of a word's text
   // (to find a word again); after Finish, by key, the first word of each
   // key. Each slot holds the word's place and the low half of the hash or
