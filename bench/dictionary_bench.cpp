@@ -70,7 +70,7 @@ void BM_SiftOneThread(benchmark::State& state) {
   for (auto _ : state) {
     taken.clear();
     std::size_t passedOver = 0;
-    index.Candidates(text, taken, passedOver);
+    index.Candidates(text, {}, taken, passedOver);
     benchmark::DoNotOptimize(passedOver);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

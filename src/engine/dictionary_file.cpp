@@ -29,7 +29,105 @@ ssize_t ReadSome(int descriptor, char* into, std::size_t size) {
 
 int ReadInBlocks(int descriptor, const std::function<void(std::string_view)>& lines);
 
+ssize_t ReadSomeAt(int descriptor, char* into, std::size_t size, std::size_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(descriptor, into, size, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool HoldsAnything(std::string_view text) {
+  return text.find_first_not_of("\r \t") != std::string_view::npos;
+}
+
 }  // namespace
+
+WordFilePieces& WordFilePieces::operator=(WordFilePieces&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+WordFilePieces::~WordFilePieces() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+int WordFilePieces::Open(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return kNotRegular;
+  }
+  *this = WordFilePieces();
+  descriptor_ = descriptor;
+  size_ = static_cast<std::size_t>(status.st_size);
+  return 0;
+}
+
+int WordFilePieces::ReadLines(std::size_t from, std::size_t to, std::span<char> block,
+                              const std::function<void(std::string_view)>& lines,
+                              const std::function<void(bool)>& longLine) const {
+  // A piece's first line starts at `from` when the byte before it ends a
+  // line, else after the next line end: the lines before are the piece
+  // before's.
+  std::size_t offset = from == 0 ? 0 : from - 1;  // of the next byte to read
+  std::size_t held = 0;                           // the start of a line that the last block cut
+  bool seeking = from > 0;                        // before the piece's first line
+  bool inLongLine = false;                        // within a line longer than a block
+  bool longHolds = false;                         // whether that line holds more than blanks
+  std::size_t firstLineAt = 0;                    // after the byte order mark, if any
+  for (bool first = true;; first = false) {
+    const ssize_t got = ReadSomeAt(descriptor_, block.data() + held, block.size() - held, offset);
+    if (got < 0) return errno;
+    const bool atEnd = got == 0;
+    offset += static_cast<std::size_t>(got);
+    std::string_view text(block.data(), held + static_cast<std::size_t>(got));
+    held = 0;
+    if (first && from == 0 && text.starts_with(kByteOrderMark)) {
+      text.remove_prefix(kByteOrderMark.size());
+      firstLineAt = kByteOrderMark.size();
+    }
+    if (seeking || inLongLine) {
+      const std::size_t end = text.find('\n');
+      if (inLongLine) longHolds = longHolds || HoldsAnything(text.substr(0, end));
+      if (end == std::string_view::npos && !atEnd) continue;
+      if (inLongLine) longLine(longHolds);
+      seeking = inLongLine = longHolds = false;
+      if (end == std::string_view::npos) return 0;
+      text.remove_prefix(end + 1);
+    }
+    // The file's offset of text's first byte, which starts a line, and how
+    // many bytes of text start the piece's lines. The file's first line is
+    // the first piece's, even where its byte order mark fills that piece.
+    const std::size_t textAt = offset - text.size();
+    const bool firstLine = from == 0 && textAt == firstLineAt;
+    if (textAt >= to && !firstLine) return 0;
+    const std::size_t starting = textAt < to ? to - textAt : 1;
+    if (starting <= text.size()) {
+      // The piece's last line starts in this block: it ends at the next
+      // line end, perhaps in a later block.
+      const std::size_t end = text.find('\n', starting - 1);
+      if (end != std::string_view::npos) return lines(text.substr(0, end + 1)), 0;
+    }
+    if (atEnd) {
+      if (!text.empty()) lines(text);
+      return 0;
+    }
+    const std::size_t end = text.rfind('\n');
+    if (end == std::string_view::npos && text.size() == block.size()) {
+      // No line end in a whole block: the line is too long to be a word.
+      inLongLine = true;
+      longHolds = HoldsAnything(text);
+      continue;
+    }
+    const std::size_t whole = end == std::string_view::npos ? 0 : end + 1;
+    if (whole > 0) lines(text.substr(0, whole));
+    held = text.size() - whole;
+    std::memmove(block.data(), text.data() + whole, held);
+  }
+}
 
 MappedWordFile& MappedWordFile::operator=(MappedWordFile&& other) noexcept {
   std::swap(data_, other.data_);

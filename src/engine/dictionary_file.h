@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,41 @@ class MappedWordFile {
 
  private:
   void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A regular word list file, open for its lines to be read in pieces, from
+// several threads at once: each piece is read by pread into a block of the
+// reader's own, which costs less than mapping the file (its page faults and
+// unmapping, several threads contending for the same page tables).
+class WordFilePieces {
+ public:
+  WordFilePieces() = default;
+  WordFilePieces(WordFilePieces&& other) noexcept { *this = std::move(other); }
+  WordFilePieces& operator=(WordFilePieces&& other) noexcept;
+  ~WordFilePieces();
+
+  // What Open gives for a file that is no regular file (a FIFO): it is to
+  // be read from its start to its end instead.
+  static constexpr int kNotRegular = -1;
+  // 0 when the file is open; else the errno of opening it, or kNotRegular.
+  int Open(const std::string& path);
+  bool open() const { return descriptor_ >= 0; }
+  std::size_t size() const { return size_; }
+
+  // Reads the lines that start at the file's offsets [from, to): a line
+  // starts at the file's start (after a UTF-8 byte order mark) or after a
+  // '\n', so that pieces that meet read every line once. Calls lines(text)
+  // with whole lines, each ended by '\n' but perhaps the file's last, and
+  // longLine(holdsAnything) for each line too long for `block` (it is no
+  // word), whether it holds more than blanks ('\r', ' ' and '\t'). Returns
+  // 0 or the errno of the read that failed.
+  int ReadLines(std::size_t from, std::size_t to, std::span<char> block,
+                const std::function<void(std::string_view)>& lines,
+                const std::function<void(bool)>& longLine) const;
+
+ private:
+  int descriptor_ = -1;
   std::size_t size_ = 0;
 };
 

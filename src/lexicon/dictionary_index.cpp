@@ -120,10 +120,15 @@ void DictionaryIndex::AddEntries(std::string_view lines, WordSource source) {
        [&](const char* line, std::size_t length) { AddLine(line, length, source); });
 }
 
-void DictionaryIndex::Candidates(std::string_view lines, std::vector<std::string_view>& taken,
+void DictionaryIndex::Candidates(std::string_view lines, WordSource source,
+                                 std::vector<std::string_view>& taken,
                                  std::size_t& passedOver) const {
-  Sift(lines, passedOver,
-       [&](const char* line, std::size_t length) { taken.emplace_back(line, length); });
+  Entry entry;
+  Sift(lines, passedOver, [&](const char* line, std::size_t length) {
+    const LineIs is = Read(line, length, source, entry);
+    if (is == LineIs::Word) taken.emplace_back(line, length);
+    passedOver += is == LineIs::NoWord ? 1 : 0;
+  });
 }
 
 void DictionaryIndex::AddEntry(std::string_view line, WordSource source) {
@@ -140,29 +145,38 @@ bool DictionaryIndex::MayBeWanted(const char* line, std::size_t length) const {
   return fourth >= 0 && wanted_->MayStartWith(first, second, third, fourth);
 }
 
-void DictionaryIndex::AddLine(const char* line, std::size_t length, WordSource source) {
+DictionaryIndex::LineIs DictionaryIndex::Read(const char* line, std::size_t length,
+                                              WordSource source, Entry& entry) const {
   while (length > 0 && IsTrailingBlank(line[length - 1])) --length;
-  if (length == 0) return;
-  ++linesRead_;
-  if (length > kMostPlaces) return;
-  if (length <= 2 && source.sizeClass > kCommonestShortClass) return;
-  if (wanted_ != nullptr && length >= 3 && !MayBeWanted(line, length)) return;
+  if (length == 0) return LineIs::Blank;
+  if (length > kMostPlaces) return LineIs::NoWord;
+  if (length <= 2 && source.sizeClass > kCommonestShortClass) return LineIs::NoWord;
+  if (wanted_ != nullptr && length >= 3 && !MayBeWanted(line, length)) return LineIs::NoWord;
   DigitKey key = 0;
   int invalid = 0;
-  char capitals[kMostPlaces];
   for (std::size_t i = 0; i < length; ++i) {
     const char c = line[i];
     const int digit = digitOf_[static_cast<unsigned char>(c)];
     invalid |= digit;
     if (source.lowerCaseOnly) invalid |= c < 'a' ? -1 : 0;
     key = ExtendKey(key, digit);
-    capitals[i] = static_cast<char>(c & ~0x20);
+    entry.capitals[i] = static_cast<char>(c & ~0x20);
   }
-  if (invalid < 0) return;
-  const std::string_view word(capitals, length);
-  if (length == 1 && word != "A" && word != "I") return;
-  if (wanted_ != nullptr && !wanted_->Has(key)) return;
-  Add(word, key, source);
+  if (invalid < 0) return LineIs::NoWord;
+  entry.length = length;
+  entry.key = key;
+  const std::string_view word = entry.word();
+  if (length == 1 && word != "A" && word != "I") return LineIs::NoWord;
+  if (wanted_ != nullptr && !wanted_->Has(key)) return LineIs::NoWord;
+  return LineIs::Word;
+}
+
+void DictionaryIndex::AddLine(const char* line, std::size_t length, WordSource source) {
+  Entry entry;
+  const LineIs is = Read(line, length, source, entry);
+  if (is == LineIs::Blank) return;
+  ++linesRead_;
+  if (is == LineIs::Word) Add(entry.word(), entry.key, source);
 }
 
 std::size_t DictionaryIndex::SlotOf(std::uint64_t hash, std::string_view capitals) const {

@@ -12,6 +12,7 @@
 
 #include "lexicon/letter_table.h"
 #include "lexicon/reading_costs.h"
+#include "lexicon/telephone_number.h"
 #include "lexicon/word_filter.h"
 
 namespace lexiphon {
@@ -90,11 +91,11 @@ class DictionaryIndex {
   // Lines one after the other, each ended by '\n' (or "\r\n"), the last
   // perhaps not.
   void AddEntries(std::string_view lines, WordSource source);
-  // The lines of `lines` that AddEntry may take: all but those whose start
-  // shows them to be no wanted word, which are counted in passedOver (see
-  // linesRead). Safe to call from several threads at once, for the lines
-  // to be added from one of them after.
-  void Candidates(std::string_view lines, std::vector<std::string_view>& taken,
+  // The lines of `lines` that AddEntry would add as words (perhaps once
+  // more, or to be left out by the filter), the others that hold anything
+  // counted in passedOver (see linesRead). Safe to call from several
+  // threads at once, for the lines to be added from one of them after.
+  void Candidates(std::string_view lines, WordSource source, std::vector<std::string_view>& taken,
                   std::size_t& passedOver) const;
   void CountPassedOver(std::size_t lines) { linesRead_ += lines; }
   // Whether the index turns lines away by how they start (it has keys it
@@ -115,6 +116,15 @@ class DictionaryIndex {
   std::size_t linesRead() const { return linesRead_; }
 
  private:
+  // A line read: its word's capitals and key, when it is a word.
+  struct Entry {
+    char capitals[kMostPlaces];
+    std::size_t length = 0;
+    DigitKey key = 0;
+    std::string_view word() const { return std::string_view(capitals, length); }
+  };
+  enum class LineIs { Blank, NoWord, Word };
+  LineIs Read(const char* line, std::size_t length, WordSource source, Entry& entry) const;
   void AddLine(const char* line, std::size_t length, WordSource source);
   bool MayBeWanted(const char* line, std::size_t length) const;
   bool Unwanted(const char* line) const;
