@@ -106,6 +106,11 @@ def one_number(binary, rows):
         rows.append(("the same against grep -c . of the lists", ratio(ours, grepped),
                      "at most 2 times"))
         rows.append(("peak memory, words of 10 digits", mib(peak), "< 12 MiB"))
+        # What no reading of the dictionary can save: the process's start
+        # (its libraries loaded and set up) and its end.
+        started, grepped, _ = side_by_side([binary, "--version"], ["grep", "-c", ".", *files])
+        rows.append(("of that, the process's start alone (--version) against the same grep",
+                     ratio(started, grepped), "(the floor of the figure above)"))
 
 
 def batches(binary, baseline, directory, rows):

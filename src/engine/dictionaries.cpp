@@ -103,7 +103,7 @@ DictionaryLoad Failed(DictionaryLoad load, const std::string& path, int error, b
 // a block of its own thread's; the few words left are indexed after, in
 // order.
 constexpr std::size_t kPieceBytes = 256 * 1024;
-constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlockBytes = 32 * 1024;
 constexpr int kMostSifters = 8;
 
 // What one thread reads into and keeps. Its room is made before the thread
