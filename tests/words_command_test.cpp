@@ -93,8 +93,9 @@ TEST(WordsCommand, NoReadingAndSeveralNumbers) {
   EXPECT_EQ(RunCommandLine(with({"--max", "1"}), "724-6837\n").out, "PAINTER\n");
 }
 
-// The file is read in blocks of 128 KiB: a word cut by a block's end counts
-// whole, and a line longer than a block is passed over.
+// The file is read in blocks (of 32 KiB where threads sift it, of 128 KiB
+// else): a word cut by a block's end counts whole, and a line longer than a
+// block is passed over.
 TEST(WordsCommand, DictionaryReadInBlocks) {
   std::string text(128 * 1024 - 4, 'x');
   text[100] = '\n';
