@@ -222,10 +222,9 @@ std::size_t BlankingCost(Erasing erasing) {
 }
 
 bool ShowsNothingKnown(const Picture& picture, int row) {
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    if (picture.At(row, column).background >= 0) return false;
-  }
-  return true;
+  const ShownCell* cells = &picture.At(row, 1);
+  return std::all_of(cells, cells + kScreenColumns,
+                     [](ShownCell cell) { return cell.background < 0; });
 }
 
 std::size_t PaintTarget::LeastToPaint(const Picture& picture, Erasing erasing,

@@ -46,16 +46,13 @@ long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
 // does it show what the program needs there. Where erasing works, the row is
 // blanked in one of the frame's backgrounds first (EL, or ECH of the row).
 long BroughtInEstimate(const PaintTarget& target, int row, Erasing erasing) {
-  auto blankIn = [&](std::int8_t background) {
-    const ShownRow blank = Blanks(background);
-    return RowEstimate(target, row, blank.data());
+  auto blankIn = [&](int background) {
+    return RowEstimate(target, row, Blanks(background).data());
   };
   long least = blankIn(-1);
   if (!erasing.line && !erasing.characters) return least;
-  const auto blanking = static_cast<long>(erasing.line ? sequences::kEraseLine.size()
-                                                       : sequences::CsiCost(kScreenColumns));
   for (std::int8_t background : target.Backgrounds()) {
-    least = std::min(least, blanking + blankIn(background));
+    least = std::min(least, static_cast<long>(BlankingCost(erasing)) + blankIn(background));
   }
   return least;
 }
@@ -94,7 +91,9 @@ struct RowSums {
       auto& cost = costs[first];
       for (int source = 1; !made[first] && source <= rows; ++source) {
         const int earlier = shownAlike[source];
-        cost[source] = earlier < source ? cost[earlier] : RowEstimate(target, first, shown(source));
+        cost[source] = earlier < source  ? cost[earlier]
+                       : source == first ? stays[first]  // each row over its own, once
+                                         : RowEstimate(target, first, shown(source));
       }
       made[first] = true;
       return cost;
@@ -145,13 +144,14 @@ class Best {
  public:
   explicit Best(std::size_t count) : count_(count) {}
   // What a shift must save to be kept: while there is room, anything.
-  long Floor() const { return savings_.size() < count_ || savings_.empty() ? 0 : savings_.back(); }
+  long Floor() const { return floor_; }
   void Keep(const RowShift& shift, long saving) {
     const auto at = std::ranges::find_if(savings_, [&](long other) { return other < saving; });
     shifts_.insert(shifts_.begin() + (at - savings_.begin()), shift);
     savings_.insert(at, saving);
     shifts_.resize(std::min(shifts_.size(), count_));
     savings_.resize(shifts_.size());
+    floor_ = savings_.size() < count_ ? 0 : savings_.back();
   }
   std::vector<RowShift> Shifts() && { return std::move(shifts_); }
 
@@ -159,6 +159,7 @@ class Best {
   std::size_t count_;
   std::vector<RowShift> shifts_;
   std::vector<long> savings_;
+  long floor_ = 0;
 };
 
 // Every region and distance, scored by what it saves against no shift: the
