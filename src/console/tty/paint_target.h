@@ -35,13 +35,11 @@ struct ShownCell {
 
 using ShownRow = std::array<ShownCell, kScreenColumns>;
 
-// So many blanks on the background, made four bytes at a time.
-template <std::size_t count = kScreenColumns>
-std::array<ShownCell, count> Blanks(int background) {
-  std::array<std::uint32_t, count> words;
-  words.fill(
-      std::bit_cast<std::uint32_t>(ShownCell{' ', -1, static_cast<std::int8_t>(background)}));
-  return std::bit_cast<std::array<ShownCell, count>>(words);
+// A row of blanks on the background, made four bytes at a time.
+inline ShownRow Blanks(std::int8_t background) {
+  std::array<std::uint32_t, kScreenColumns> words;
+  words.fill(std::bit_cast<std::uint32_t>(ShownCell{' ', -1, background}));
+  return std::bit_cast<ShownRow>(words);
 }
 
 // A cursor column not known: after a write to the last column (the cursor

@@ -34,6 +34,16 @@ static_assert(kLongestMove == sequences::CursorPositionCost(kScreenRows, kScreen
 // Room for the ways a whole screen's search keeps, so that it rarely grows.
 constexpr std::size_t kNodesReserved = 1024;
 
+// The first changed column at or after each column, 0 for none.
+using NextChanges = std::array<std::uint8_t, kPastLastColumn + 1>;
+void FindChanges(const PaintTarget& target, int row, const ShownCell* shown, NextChanges& next) {
+  RowFlags changed;
+  if (!target.Changes(row, shown, changed.data())) return;
+  for (int column = kScreenColumns; column >= 1; --column) {
+    next[column] = static_cast<std::uint8_t>(changed[column - 1] ? column : next[column + 1]);
+  }
+}
+
 // After a write to the last column the cursor's column is not known.
 int Known(int column) { return column > kScreenColumns ? kColumnUnknown : column; }
 
@@ -159,7 +169,7 @@ class Painter {
   Erasing erasing_;
   std::size_t limit_;
 
-  std::array<std::array<std::uint8_t, kPastLastColumn + 1>, kScreenRows + 2> next_{};
+  std::array<NextChanges, kScreenRows + 2> next_{};
   std::array<bool, kScreenRows + 2> changesBelow_{};
   std::vector<Pen> pens_;
   std::array<std::uint8_t, 17 * 9> indexes_{};  // of the pens, by colours from -1
@@ -175,12 +185,7 @@ Painter::Painter(const PaintTarget& target, const Picture& start, Erasing erasin
                  std::size_t limit)
     : target_(target), start_(start), erasing_(erasing), limit_(limit) {
   for (int row = target_.Rows(); row >= 1; --row) {
-    RowFlags changed;
-    if (target_.Changes(row, &start_.At(row, 1), changed.data())) {
-      for (int column = kScreenColumns; column >= 1; --column) {
-        next_[row][column] = changed[column - 1] ? column : next_[row][column + 1];
-      }
-    }
+    FindChanges(target_, row, &start_.At(row, 1), next_[row]);
     changesBelow_[row] = changesBelow_[row + 1] || next_[row + 1][1] != 0;
   }
   // Every pen a way may hold: each foreground with each background that the
@@ -256,14 +261,8 @@ void Painter::PaintRow(int row) {
     PaintRowFrom(row, entries);
     return;
   }
-  std::array<std::uint8_t, kPastLastColumn + 1> changes{};
-  RowFlags changed;
-  const ShownRow blanks = Blanks(background);
-  if (target_.Changes(row, blanks.data(), changed.data())) {
-    for (int column = kScreenColumns; column >= 1; --column) {
-      changes[column] = changed[column - 1] ? column : changes[column + 1];
-    }
-  }
+  NextChanges changes{};
+  FindChanges(target_, row, Blanks(background).data(), changes);
   std::swap(next_[row], changes);
   const std::vector<int> blanked = Blanked(row, background, entries);
   if (NextChange(row, 1) == 0) {

@@ -357,7 +357,7 @@ void Renderer::Clear(Way& way, Pen pen, int fill, bool reset) {
   cleared.pen = pen;
   cleared.cursorRow = 1;
   cleared.cursorColumn = 1;
-  cleared.cells = Blanks<kScreenRows * kScreenColumns>(fill);
+  for (int row = 1; row <= kScreenRows; ++row) std::ranges::copy(Blanks(fill), &cleared.At(row, 1));
 }
 
 void Renderer::PlaceCursor(CursorShape cursor, std::string& out) {

@@ -46,14 +46,11 @@ long RowEstimate(const PaintTarget& target, int row, const ShownCell* shown) {
 // does it show what the program needs there. Where erasing works, the row is
 // blanked in one of the frame's backgrounds first (EL, or ECH of the row).
 long BroughtInEstimate(const PaintTarget& target, int row, Erasing erasing) {
-  auto blankIn = [&](int background) {
-    return RowEstimate(target, row, Blanks(background).data());
-  };
-  long least = blankIn(-1);
+  auto blank = [&](int background) { return RowEstimate(target, row, Blanks(background).data()); };
+  long least = blank(-1);
   if (!erasing.line && !erasing.characters) return least;
-  for (std::int8_t background : target.Backgrounds()) {
-    least = std::min(least, static_cast<long>(BlankingCost(erasing)) + blankIn(background));
-  }
+  const auto blanking = static_cast<long>(BlankingCost(erasing));
+  for (int background : target.Backgrounds()) least = std::min(least, blanking + blank(background));
   return least;
 }
 
@@ -126,8 +123,6 @@ struct RowSums {
     return true;
   }
   long Blank(int first, int last) const { return brought[last] - brought[first - 1]; }
-  // The most any shift of the rows could save: each row showing its best.
-  long MostSaved(int first, int last) const { return gains[last] - gains[first - 1]; }
   long Moved(int lines, int first, int last) const {
     return diagonal[last][last - lines] - diagonal[first - 1][first - 1 - lines];
   }
@@ -168,7 +163,8 @@ void ScoreShifts(const PaintTarget& target, const RowSums& sums, Best& best) {
   for (int top = 1; top < target.Rows(); ++top) {
     for (int bottom = top + 1; bottom <= target.Rows(); ++bottom) {
       const long before = sums.Moved(0, top, bottom) - kShiftEstimate;
-      if (sums.MostSaved(top, bottom) - kShiftEstimate <= best.Floor()) continue;  // nor can any
+      // No shift of the rows saves more than each row at its best would.
+      if (sums.gains[bottom] - sums.gains[top - 1] - kShiftEstimate <= best.Floor()) continue;
       for (int lines = 1; lines <= bottom - top; ++lines) {
         const long downIn = sums.Blank(top, top + lines - 1);
         const long upIn = sums.Blank(bottom - lines + 1, bottom);
