@@ -3,6 +3,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS lexiphon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The web server that `lexiphon serve` starts, found from the program's own
+# place: ../libexec/lexiphon/ of its bin/.
+if(TARGET lexiphon-serve)
+  install(TARGETS lexiphon-serve RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/lexiphon)
+endif()
 install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The words that readings leave out unless asked for: compiled into the
 # program, and here for anyone who wants to know which they are.

@@ -2,11 +2,15 @@
 // spells on a telephone dial.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "commands/commands.h"
@@ -14,29 +18,51 @@
 #include "console/channels/printer/spooler.h"
 #include "console/channels/standard_descriptors.h"
 #include "console/tty/terminal.h"
+#include "engine/shown_text.h"
 #include "program.h"
-#ifdef LEXIPHON_WITH_SERVE
-#include "serve/serve_command.h"
-#endif
 #include "session/arguments.h"
 #include "session/driver.h"
+
+namespace {
+
+// The web server is a program of its own: its HTTP library brings OpenSSL,
+// zlib and brotli, whose loading would cost every run of the program and
+// of its commands more than the run itself. It stands beside the program
+// in a build, and in ../libexec/lexiphon/ of an installed one; both are
+// found from the program's own place, never from the environment.
+int StartServe(char** argv) {
+#ifdef LEXIPHON_WITH_SERVE
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  for (const std::filesystem::path& server :
+       {self.parent_path() / "lexiphon-serve",
+        self.parent_path().parent_path() / "libexec/lexiphon/lexiphon-serve"}) {
+    if (!error && ::access(server.c_str(), X_OK) == 0) {
+      ::execv(server.c_str(), argv);
+      std::fprintf(stderr, "lexiphon: serve: cannot start %s: %s\n",
+                   lexiphon::Printable(server.string()).c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  std::fputs("lexiphon: serve: the web server (lexiphon-serve) is not installed\n", stderr);
+#else
+  (void)argv;
+  std::fputs(
+      "lexiphon: serve: this build has no web server (it is built where "
+      "libcpp-httplib-dev and nlohmann-json3-dev are installed)\n",
+      stderr);
+#endif
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace lexiphon;
   // Before anything is opened, so that no pipe, file or printer takes 0 to 2.
   const StandardDescriptors standard = GuardStandardDescriptors();
   // lexiphon serve: the web page, no terminal either.
-  if (argc > 1 && std::string_view(argv[1]) == "serve") {
-#ifdef LEXIPHON_WITH_SERVE
-    return RunServe(std::vector<std::string_view>(argv + 2, argv + argc), 1, 2);
-#else
-    std::fputs(
-        "lexiphon: serve: this build has no web server (it is built where "
-        "libcpp-httplib-dev and nlohmann-json3-dev are installed)\n",
-        stderr);
-    return 2;
-#endif
-  }
+  if (argc > 1 && std::string_view(argv[1]) == "serve") return StartServe(argv);
   // lexiphon list | words | rank | number: the command line, no terminal.
   if (argc > 1 && IsCommand(argv[1])) {
     if (standard.closed[STDOUT_FILENO]) {

@@ -3,9 +3,9 @@
 #   bash tests/package/install_check.sh path/to/lexiphon_VERSION_ARCH.deb
 #
 # lintian finds no error or warning in it; `dpkg -i` installs it on this
-# machine; the program answers --version from PATH, its manual is found by
-# `man -w`, the copyright file and Depends are there; `dpkg -r` removes it
-# again and leaves nothing of it behind. Needs root; a machine on which
+# machine; the program answers --version (and serve --help) from PATH, its
+# manual is found by `man -w`, the copyright file and Depends are there;
+# `dpkg -r` removes it again and leaves nothing of it behind. Needs root; a machine on which
 # lexiphon is installed already is left alone. Exits 0 when it passes, 1 when
 # it fails and 77 (skipped) saying why when it cannot run.
 set -euo pipefail
@@ -74,6 +74,12 @@ answer=$(cd / && lexiphon --version) || fail "lexiphon --version exited with $?"
 [ "$answer" = "lexiphon $version" ] || fail "lexiphon --version says '$answer', not 'lexiphon $version'"
 help=$(lexiphon --help) || fail "lexiphon --help exited with $?"
 [[ "$help" == "Usage: lexiphon"* ]] || fail "lexiphon --help shows no usage"
+# The web server, where the package has one, is found from the program's
+# own place and answers through it.
+if dpkg-deb --contents "$deb" | grep -q '/usr/libexec/lexiphon/lexiphon-serve$'; then
+  served=$(cd / && lexiphon serve --help) || fail "lexiphon serve --help exited with $?"
+  [[ "$served" == "Usage: lexiphon serve"* ]] || fail "lexiphon serve --help shows no usage"
+fi
 manual=$(man -w lexiphon) || fail "man -w lexiphon finds no manual"
 [ "$manual" = /usr/share/man/man1/lexiphon.1.gz ] || fail "man -w lexiphon gives $manual"
 gzip -t "$manual" || fail "the manual page is not a sound gzip file"
