@@ -23,14 +23,8 @@ namespace {
 
 using testing::CommandResult;
 using testing::DictionaryFile;
+using testing::Lines;
 using testing::RunCommandLine;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The words as the listings write them, from the listings' own code.
 class WordCollector final : public TextChannel {

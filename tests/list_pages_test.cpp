@@ -14,14 +14,8 @@
 namespace lexiphon {
 namespace {
 
+using testing::Lines;
 using testing::RunCommandLine;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(ListPages, EveryPageIsTheListsSlice) {
   struct Case {

@@ -17,6 +17,7 @@ namespace lexiphon {
 namespace {
 
 using Json = nlohmann::json;
+using testing::Lines;
 using testing::RunCommandLine;
 using testing::ScowlDirectory;
 
@@ -56,13 +57,6 @@ struct Served {
   std::unique_ptr<Page> page;
   std::unique_ptr<Api> api;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The command line's arguments for the API's parameters.
 std::vector<std::string> CommandOptions(const Parameters& parameters) {

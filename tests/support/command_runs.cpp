@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,6 +31,13 @@ std::string Contents(int descriptor) {
   for (ssize_t got; (got = ::read(descriptor, block, sizeof block)) > 0;) text.append(block, got);
   ::close(descriptor);
   return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 CommandResult RunCommandLine(const std::vector<std::string>& args, const std::string& input) {

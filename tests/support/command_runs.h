@@ -19,6 +19,9 @@ struct CommandResult {
 int MemoryFile(const std::string& text);
 std::string Contents(int descriptor);
 
+// A command's output as its lines, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 // args[0] is the command's name; `input` is what the standard input holds.
 CommandResult RunCommandLine(const std::vector<std::string>& args, const std::string& input = "");
 
