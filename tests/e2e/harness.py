@@ -571,11 +571,9 @@ class Terminal:
     def program_pid(self) -> int:
         """The program's process id (a descendant of the pane's shell)."""
         shell = int(self._tmux("display-message", "-p", "-t", "main", "#{pane_pid}"))
-        name = Path(self.binary).name[:15]  # the kernel keeps 15 characters
         for _ in range(100):
-            for pid in _descendants(shell):
-                if _command(pid) == name:
-                    return pid
+            for pid in programs_under(shell, Path(self.binary).name):
+                return pid
             time.sleep(0.05)
         raise AssertionError("the program's process was not found")
 
@@ -619,6 +617,12 @@ def _descendants(pid: int) -> Iterable[int]:
         found += children
         frontier += children
     return found
+
+
+def programs_under(pid: int, name: str) -> list[int]:
+    """The processes below pid (at any depth) that run the program `name`."""
+    return [child for child in _descendants(pid)
+            if _command(child) == name[:15]]  # the kernel keeps 15 characters
 
 
 def _command(pid: int) -> str:

@@ -33,7 +33,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (RECORD_MODES, SKIP, Terminal, expect, expect_equal,  # noqa: E402
-                     expect_modes_restored, run, work_directory)
+                     expect_modes_restored, programs_under, run, work_directory)
 from listing import display, enter_number, file_listing  # noqa: E402
 
 DIGITS = "5552345"
@@ -85,22 +85,6 @@ def alive(pid: int) -> bool:
     except OSError:
         return False
     return state != "Z"
-
-
-def programs_under(parent: int, name: str) -> list[int]:
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        command = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        if command == name[:15] and int(fields[1]) == parent:
-            found.append(int(entry.name))
-    return found
 
 
 def terminal_closed(binary: str, slow: str) -> None:
